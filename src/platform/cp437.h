@@ -1,0 +1,14 @@
+// Code page 437 to Unicode and back; the full table, 0-31 as the PC glyphs and 127 as ⌂.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+char32_t Cp437ToUnicode(uint8_t ch);
+int UnicodeToCp437(char32_t cp);           // -1 when cp437 has no such character
+std::string Cp437ToUtf8(std::string_view text);
+// Characters cp437 lacks are dropped; *lossy (if given) tells whether any was.
+std::string Utf8ToCp437(std::string_view text, bool* lossy = nullptr);
+// Plain names in file names: control glyphs are not mapped (0-31 stay as bytes).
+std::string FileNameToUtf8(std::string_view cp437Name);
+std::string FileNameFromUtf8(std::string_view utf8Name);

@@ -1,0 +1,74 @@
+#include "platform/runtime.h"
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+std::vector<TerminationAction> Actions;
+ExitHook Hook = nullptr;
+std::string LastReport;
+
+const char* Explain(int code) {
+    switch (code) {
+    case 2: return "Datei nicht gefunden";
+    case 3: return "Pfad nicht gefunden";
+    case 5: return "Zugriff verweigert";
+    case 100: return "Fehler beim Lesen der Platte";
+    case 101: return "Fehler beim Schreiben auf die Platte";
+    case 103: return "Datei nicht geöffnet";
+    case 106: return "Ungültiges Zahlenformat";
+    case 200: return "Division durch Null";
+    case 205: return "Gleitkomma-Überlauf";
+    default: return "Ein-/Ausgabefehler";
+    }
+}
+}  // namespace
+
+void AddTerminationAction(TerminationAction action) { Actions.push_back(action); }
+
+void RunTerminationActions() {
+    // Pop before running, so an action that fails and ends the program again does not loop.
+    while (!Actions.empty()) {
+        TerminationAction action = Actions.back();
+        Actions.pop_back();
+        action();
+    }
+}
+
+void ResetTerminationActions() { Actions.clear(); }
+
+void SetExitHook(ExitHook hook) { Hook = hook; }
+
+void ExitProgram(int code) {
+    RunTerminationActions();
+    if (Hook) Hook(code);
+    std::exit(code);
+}
+
+void RuntimeError(int code, const std::string& place, const std::string& file) {
+    char head[96];
+    std::snprintf(head, sizeof head, "Runtime error %03d at %s", code, place.c_str());
+    LastReport = head;
+    std::string detail = Explain(code);
+    if (!file.empty()) detail += ": " + file;
+    LastReport += "\n" + detail;
+    RunTerminationActions();               // the terminal is given back before we print
+    std::fprintf(stderr, "%s\n", LastReport.c_str());
+    if (Hook) Hook(code);
+    std::exit(code);
+}
+
+void FatalError(const std::string& message) {
+    LastReport = message;
+    RunTerminationActions();
+    std::fprintf(stderr, "%s\n", message.c_str());
+    if (Hook) Hook(1);
+    std::exit(1);
+}
+
+std::string LastFatalReport() { return LastReport; }
+
+std::string GetEnv(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    return value ? std::string(value) : std::string();
+}

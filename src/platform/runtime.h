@@ -1,0 +1,25 @@
+// The run time's ways out: termination actions, the run-time error report and exit.
+#pragma once
+#include <string>
+
+using TerminationAction = void (*)();
+void AddTerminationAction(TerminationAction action);   // run in reverse order of registration
+void RunTerminationActions();                          // runs each once; later calls do nothing
+void ResetTerminationActions();                        // start-up: forget every action
+
+// Prints "Runtime error NNN at PLACE" plus a line naming the file, after the terminal is
+// given back, and exits with the code.
+[[noreturn]] void RuntimeError(int code, const std::string& place, const std::string& file = {});
+// The toolkit's fatal stop (too many windows or saved screens).
+[[noreturn]] void FatalError(const std::string& message);
+[[noreturn]] void ExitProgram(int code);               // runs the termination actions
+
+// Tests replace the process exit: the hook must not return (it throws to end the program's
+// thread). The default calls std::exit.
+using ExitHook = void (*)(int code);
+void SetExitHook(ExitHook hook);
+
+// What the last RuntimeError or FatalError reported (for tests).
+std::string LastFatalReport();
+
+std::string GetEnv(const std::string& name);           // empty when unset
