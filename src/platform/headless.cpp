@@ -25,13 +25,17 @@ void HeadlessBackend::Present(const Cell*, int, int, bool) {
 
 bool HeadlessBackend::WaitEvent(KeyEvent& event, int timeoutMs) {
     std::unique_lock lock(Mutex);
+    if (Cancelled) throw HeadlessCancelled{};
     long long deadline = timeoutMs < 0 ? -1 : ClockSeconds + (timeoutMs + 999) / 1000;
     if (Queue.empty()) {
         Waiting = true;
         ++WaitGeneration;
         Changed.notify_all();
-        Changed.wait(lock, [&] { return !Queue.empty() || (deadline >= 0 && ClockSeconds >= deadline); });
+        Changed.wait(lock, [&] {
+            return Cancelled || !Queue.empty() || (deadline >= 0 && ClockSeconds >= deadline);
+        });
         Waiting = false;
+        if (Cancelled) throw HeadlessCancelled{};
     }
     if (Queue.empty()) return false;
     event = Queue.front();
@@ -112,6 +116,12 @@ bool HeadlessBackend::WaitIdle(int timeoutMs) {
 void HeadlessBackend::MarkEnded() {
     std::lock_guard lock(Mutex);
     HasEnded = true;
+    Changed.notify_all();
+}
+
+void HeadlessBackend::Cancel() {
+    std::lock_guard lock(Mutex);
+    Cancelled = true;
     Changed.notify_all();
 }
 

@@ -8,9 +8,8 @@
 #include <vector>
 #include "platform/backend.h"
 
-struct Tone {
-    int Hz = 0;                            // 0: NoSound
-};
+// Thrown out of a wait once the test has cancelled the program (the test is over).
+struct HeadlessCancelled {};
 
 class HeadlessBackend final : public Backend {
 public:
@@ -36,6 +35,7 @@ public:
     // timeoutMs without that.
     bool WaitIdle(int timeoutMs);
     void MarkEnded();
+    void Cancel();                         // every wait from now on throws HeadlessCancelled
     bool Ended() const;
     std::vector<int> Tones() const;        // frequencies of Sound calls, in order
     std::vector<int> Pauses() const;       // Delay lengths in ms, in order
@@ -52,6 +52,7 @@ private:
     bool Mono = false;
     bool Waiting = false;                  // the program blocks on an empty queue
     bool HasEnded = false;
+    bool Cancelled = false;
     long long WaitGeneration = 0;
     std::vector<int> ToneLog, PauseLog;
     int BellCount = 0, PresentCount = 0, SuspendCount = 0;
