@@ -1,48 +1,218 @@
-// Temporary spine: draws the main screen and waits until q is typed. The menu replaces it.
 #include "app/main_loop.h"
 #include <cstdio>
-#include <string>
-#include "platform/backend.h"
+#include "account/account_file.h"
+#include "account/account_select.h"
+#include "account/booking_entry.h"
+#include "account/booking_table.h"
+#include "account/browser.h"
+#include "account/current_account.h"
+#include "account/standing_order_editor.h"
+#include "app/help.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/screen.h"
+#include "tools/calculator.h"
+#include "ui/dialogs.h"
+#include "ui/editor_key.h"
+#include "ui/window_stack.h"
+#include "winkit/dialog_window.h"
+#include "winkit/direct_write.h"
+#include "winkit/dos.h"
+#include "winkit/key_reader.h"
+#include "winkit/menu.h"
+#include "winkit/screen_store.h"
 
 namespace {
-void Put(int col, int row, uint8_t attr, const std::string& text) {
-    for (size_t i = 0; i < text.size() && col + static_cast<int>(i) <= ScreenCols; ++i)
-        CellAt(col + static_cast<int>(i), row) = Cell{static_cast<uint8_t>(text[i]), attr};
+MenuPickValue Pick;
+Real48 Calc;
+DateTime Today;
+int ClockSecond = -1;
+
+const char* const WeekdayNames[7] = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",
+                                     "Donnerstag", "Freitag", "Samstag"};
+
+const std::vector<std::string> MainMenuDefinition = {
+    "\\  Kontowahl  ",
+    "\\  Konten  ",    "Neu     ",       "Einlesen",    "Aendern ",    "L\x94schen ",
+    "\\  Optionen   ", "Abk\x81rzungen", "Grafik     ", "Suchen     ", "Drucken    ", "Info-Stat. ",
+    "\\  Diverses   ", "Rechner ",       "Speicher",    "OS-Shell",    "Editor  ",    "Kalender",
+    "Info    ",
+    "\\  Quit  ",
+    "\\\\",
+};
+
+MenuSettings MainMenuSettings() {
+    MenuSettings m;
+    m.Col = 5;
+    m.Row = 2;
+    m.Frame = 2;
+    m.Gap = 2;
+    m.NormalAttr = MakeAttr(15, 1);
+    m.HotAttr = MakeAttr(14, 1);
+    m.SelectedAttr = MakeAttr(14, 5);
+    m.FrameAttr = MakeAttr(15, 1);
+    m.EscLeaves = false;
+    m.RemoveWhenDone = false;
+    return m;
 }
 
-void DrawClock() {
-    DateTime t = Now();
-    char buf[16];
-    std::snprintf(buf, sizeof buf, " %02d:%02d:%02d ", t.Hour, t.Minute, t.Second);
-    Put(67, 1, 0x3F, buf);
+void DrawMainScreen() {
+    ClearRect(1, 1, ScreenCols, ScreenRows, MakeAttr(0, 3));
+    WriteAt(5, 1, 4, 3, "F1 = Hilfe   F2 = Rechner ");
+    char date[48];
+    std::snprintf(date, sizeof date, "%s, den %d.%d.%d", WeekdayNames[Today.DayOfWeek % 7], Today.Day,
+                  Today.Month, Today.Year);
+    WriteAt(38, 1, 15, 3, date);
+    ClockSecond = -1;
+    DrawClock();
+    WriteCentered(25, 1, 80, 14, 4, " \xAF Finoza  Version 1.5 \xAE ");
+}
+
+void NoAccountMessage() {
+    CursorOff();
+    WarningText text;
+    text.Col = 6;
+    text.Line1 = "Erst ein Konto w\x84hlen oder Neu anlegen,";
+    text.Line2 = "dann eine Funktion starten";
+    text.Fg = 12;
+    text.Bg = 1;
+    WarningBox(14, 12, 66, 15, 15, 1, false, text, 300);
+}
+
+void AboutBox() {
+    DialogWindow w;
+    w.X1 = 5;
+    w.Y1 = 13;
+    w.X2 = 32;
+    w.Y2 = 21;
+    w.Fg = 12;
+    w.Bg = 1;
+    w.Border = 3;
+    w.Title = "M/ \xAF INFORMATION \xAE ";
+    OpenDialogWindow(w);
+    WriteInWindow(2, 2, 15, 1, "Finoza Version 1.5");
+    CursorOff();
+    ReadKey();
+    CloseDialogWindow();
+}
+
+bool NeedsAccount(MenuPickValue p) {
+    return (p.Major == 2 && (p.Minor == 2 || p.Minor == 3)) || p.Major == 3;
+}
+
+bool CursorOnFor(MenuPickValue p) {
+    return (p.Major == 3 && p.Minor == 1) || (p.Major == 4 && (p.Minor == 3 || p.Minor == 4));
+}
+
+void EnterForReading() {
+    SetFileRecordCount(CountAccountRecords());
+    if (FileRecordCount() >= BookingCapacity) {
+        CapacityWarning(FileRecordCount(), false);
+        return;
+    }
+    LoadBookings();
+    EnterBookings();
+}
+
+void RunPick(MenuPickValue p) {
+    switch (p.Major * 10 + p.Minor) {
+    case 10: ChooseAccount(); break;
+    case 21:
+        SetChoicePick(2);
+        NewAccountName();
+        if (ChoicePick() == 1 || ChoicePick() == 2) {
+            SetAccountOpen(true);
+            EnterNewAccount();
+        }
+        break;
+    case 22: EnterForReading(); break;
+    case 23:
+        LoadBookings();
+        BrowseBookings(Calc);
+        break;
+    case 24:
+        SavedAccountName() = AccountName();
+        DeleteAccountFile();
+        break;
+    case 31: EditStandingOrders(); break;
+    case 41: StartCalculator(Calc); break;
+    case 46: AboutBox(); break;
+    default: break;                        // evaluations and the other tools
+    }
+}
+
+void Dispatch(MenuPickValue p) {
+    if (NeedsAccount(p) && !AccountIsOpen()) {
+        NoAccountMessage();
+        return;
+    }
+    bool cursor = CursorOnFor(p);
+    if (cursor) CursorOn();
+    RunPick(p);
+    if (cursor) CursorOff();
 }
 }  // namespace
 
-void StartUp(const std::vector<std::string>&) {
-    ResetConsole();
-    for (int i = 0; i < ScreenCellCount; ++i) ScreenCells()[i] = Cell{' ', 0x30};
-    Put(5, 1, 0x34, "F1 = Hilfe   F2 = Rechner ");
-    std::string status = " \xAF Finoza  Version 1.5 \xAE ";
-    Put(1 + (80 - static_cast<int>(status.size())) / 2, 25, 0x4E, status);
-    SetCursorShape(0x32, 0x32);
-    DrawClock();
+MenuPickValue MenuPick() { return Pick; }
+Real48& CalcResult() { return Calc; }
+
+void DrawClock() {
+    int hour = 0, minute = 0, second = 0;
+    GetTime(hour, minute, second);
+    if (second == ClockSecond) return;
+    ClockSecond = second;
+    char clock[16];
+    std::snprintf(clock, sizeof clock, " %02d:%02d:%02d ", hour, minute, second);
+    WriteAt(67, 1, 15, 3, clock);
+}
+
+void StartUp(const std::vector<std::string>& args) {
+    SaveCursorShape();
+    InitEditorKey();
+    InitWindowStack();
+    InitFieldEditors();
+    InitBookingForm();
+    ResetDialogWindows();
+    ResetScreenStore();
+    ResetKeyReader();
+    ResetBookingTable();
+    RememberStartDirectory();
+
+    Today = Now();
+    CursorOff();
+    Calc = Real48();
+    ResetCurrentAccount();
+    std::string last;
+    for (const std::string& arg : args) last = arg;
+    if (!args.empty()) {
+        AccountName() = last + ".kon";
+        SetAccountOpen(static_cast<bool>(OpenAccountFile(AccountName())));
+    }
+    SetIdleHook(DrawClock);
+    DrawMainScreen();
+    SetKeyClick(true);
+    Pick = MenuPickValue{};
 }
 
 void MainLoop() {
     for (;;) {
-        KeyEvent ev;
-        if (!WaitEvent(ev, 1000)) {
-            DrawClock();
-            continue;
-        }
-        if (ev.Kind == EventKind::Char && (ev.Code == 'q' || ev.Code == 'Q')) return;
+        SaveScreen(1);
+        SetMenuKeyHook(MenuKeyHook);
+        MenuPickResult r = RunPullDownMenu(MainMenuDefinition, MainMenuSettings(), Pick.Major, Pick.Minor);
+        Pick = MenuPickValue{static_cast<uint8_t>(r.Major), static_cast<uint8_t>(r.Minor)};
+        Dispatch(Pick);
+        if (Pick.Major == 1) Pick = MenuPickValue{};
+        RestoreScreen(1);
+        ReleaseScreen(1);
+        ClockSecond = -1;                  // the restored screen holds an old time
+        if (Pick.Major == 5) return;
     }
 }
 
 void ShutDown() {
-    for (int i = 0; i < ScreenCellCount; ++i) ScreenCells()[i] = Cell{' ', 0x07};
-    SetCursorShape(5, 7);
-    PresentScreen();
+    if (AccountFileOpen()) CloseAccountFile();
+    SetTextAttr(0x07);
+    SetConsoleRegion(1, 1, ScreenCols, ScreenRows);
+    ClrScr();
+    CursorOn();
 }

@@ -1,6 +1,7 @@
 #include "platform/runtime.h"
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -25,6 +26,14 @@ const char* Explain(int code) {
 }  // namespace
 
 void AddTerminationAction(TerminationAction action) { Actions.push_back(action); }
+
+void RemoveTerminationAction(TerminationAction action) {
+    for (auto it = Actions.rbegin(); it != Actions.rend(); ++it)
+        if (*it == action) {
+            Actions.erase(std::next(it).base());
+            return;
+        }
+}
 
 void RunTerminationActions() {
     // Pop before running, so an action that fails and ends the program again does not loop.

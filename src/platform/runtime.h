@@ -4,6 +4,7 @@
 
 using TerminationAction = void (*)();
 void AddTerminationAction(TerminationAction action);   // run in reverse order of registration
+void RemoveTerminationAction(TerminationAction action); // the last registration of it
 void RunTerminationActions();                          // runs each once; later calls do nothing
 void ResetTerminationActions();                        // start-up: forget every action
 

@@ -1,0 +1,157 @@
+#include "account/account_select.h"
+#include "account/account_file.h"
+#include "account/current_account.h"
+#include "platform/files.h"
+#include "ui/dialogs.h"
+#include "winkit/dialog_window.h"
+#include "winkit/dir_picker.h"
+#include "winkit/direct_write.h"
+#include "winkit/dos.h"
+#include "winkit/fields.h"
+#include "winkit/key_reader.h"
+
+namespace {
+DialogWindow Box(int x1, int y1, int x2, int y2, int fg, int bg, int border, std::string title) {
+    DialogWindow w;
+    w.X1 = x1;
+    w.Y1 = y1;
+    w.X2 = x2;
+    w.Y2 = y2;
+    w.Fg = fg;
+    w.Bg = bg;
+    w.Border = border;
+    w.Title = std::move(title);
+    w.Shadow = true;
+    return w;
+}
+
+std::string FileTitle(const std::string& path) { return "M/ \xAF " + DisplayName(path) + " \xAE "; }
+
+void RefuseNonAccount(const std::string& path) {
+    OpenDialogWindow(Box(10, 12, 70, 15, 15, 4, 2, FileTitle(path)));
+    WriteInWindow(3, 1, 7, 4, "Diese Datei ist kein Konto");
+    WriteInWindow(3, 2, 7, 4, "Konten-Dateien haben die Endung \".kon\" z.B. Pelto.Kon");
+    KeyConfirmLine(25);
+    CloseDialogWindow();
+}
+
+// The name dialog; false after Esc or the right button.
+bool AskNewName(std::string& typed) {
+    SetFieldStyle();
+    FieldStyle style = FieldReaderStyle();
+    style.PromptAttr = MakeAttr(15, 1);
+    style.FieldAttr = MakeAttr(15, 1);
+    SetFieldReaderStyle(style);
+    CursorOff();
+    for (;;) {
+        typed.clear();
+        OpenDialogWindow(Box(20, 13, 60, 16, 14, 1, 2, "M/ \xAF Name eingeben \xAE "));
+        int end = ReadTextField(22, 15, " Dateiname ==>    ", 8, typed);
+        CloseDialogWindow();
+        if (end == Key::Esc || end == Key::MouseRight) return false;
+        if (!typed.empty()) return true;
+    }
+}
+}  // namespace
+
+std::string UpperName(const std::string& name) {
+    std::string out = name;
+    for (char& c : out) {
+        auto b = static_cast<uint8_t>(c);
+        if (b >= 'a' && b <= 'z') c = static_cast<char>(b - 32);
+        else if (b == 0x84) c = static_cast<char>(0x8E);   // ä
+        else if (b == 0x94) c = static_cast<char>(0x99);   // ö
+        else if (b == 0x81) c = static_cast<char>(0x9A);   // ü
+    }
+    return out;
+}
+
+bool IsAccountFile(const std::string& name) {
+    size_t slash = name.find_last_of('/');
+    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    size_t dot = base.find_last_of('.');
+    if (dot == std::string::npos) return false;
+    std::string ext = base.substr(dot + 1, 3);
+    // DOS stored names in capitals; here the name is matched as the file system would.
+    return "." + UpperName(ext) == ".KON" && base.size() - dot - 1 == 3;
+}
+
+void ChooseAccount() {
+    SavedAccountName() = AccountName();
+    CursorOff();
+    PickResult picked = PickFile(PickerMask());
+    if (picked.Status != 0) {
+        AccountName() = SavedAccountName();
+        return;
+    }
+    AccountName() = picked.Path;
+    SetAccountOpen(false);
+    SavedAccountName() = picked.Path;
+    if (!OpenAccountFile(picked.Path)) return;
+    if (IsAccountFile(picked.Path)) {
+        SetAccountOpen(true);
+        return;
+    }
+    RefuseNonAccount(picked.Path);
+    CloseAccountFile();
+}
+
+void NewAccountName() {
+    for (;;) {
+        std::string typed;
+        if (!AskNewName(typed)) {
+            SetChoicePick(0);
+            return;
+        }
+        std::string name = typed + ".KON";
+        if (!Exist(name)) {
+            // The file is created in capitals, as the DOS file system stored every name.
+            CreateAccountFile(UpperName(name));
+            AccountName() = name;
+            return;
+        }
+        DialogWindow warn = Box(14, 11, 66, 14, 140, 1, 2, AchtungTitle);
+        warn.Shadow = false;
+        OpenDialogWindow(warn);
+        WriteCharsInWindow(3, 1, "Die Datei existiert schon");
+        WriteCharsInWindow(3, 2, "Wenn Sie weitermachen werden alte Daten zerst\x94rt");
+        Beep(200);
+        ChoiceBar();
+        CloseDialogWindow();
+        if (ChoicePick() == 2) continue;
+        if (ChoicePick() != 1) {
+            SetChoicePick(3);
+            return;
+        }
+        CreateAccountFile(name);
+        AccountName() = name;
+        DeleteFile(StandingOrderFileName(name));
+        return;
+    }
+}
+
+void DeleteAccountFile() {
+    for (;;) {
+        PickResult picked = PickFile(PickerMask());
+        if (picked.Status != 0) {
+            AccountName() = SavedAccountName();
+            return;
+        }
+        AccountName() = picked.Path;
+        SetChoicePick(3);
+        OpenDialogWindow(Box(10, 11, 70, 14, 14, 1, 1, FileTitle(picked.Path)));
+        WriteAt(15, 13, 15, 1, " Wollen Sie die Datei wirklich l\x94schen ? ");
+        ChoiceBar();
+        CloseDialogWindow();
+        if (ChoicePick() == 1) {
+            if (AccountFileOpen()) CloseAccountFile();
+            DeleteFile(picked.Path);
+            DeleteFile(StandingOrderFileName(picked.Path));
+            SetAccountOpen(false);
+            return;
+        }
+        if (ChoicePick() == 2) continue;
+        AccountName() = SavedAccountName();
+        return;
+    }
+}

@@ -1,0 +1,97 @@
+#include "ui/dialogs.h"
+#include <string>
+#include <vector>
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "platform/sound.h"
+#include "winkit/dialog_window.h"
+#include "winkit/direct_write.h"
+#include "winkit/fields.h"
+#include "winkit/menu.h"
+
+const char* const AchtungTitle = "M/ \xAF ACHTUNG \xAE ";
+
+namespace {
+uint8_t Pick = 0;
+}
+
+void Beep(int hz) {
+    Sound(hz);
+    Delay(400);
+    NoSound();
+}
+
+void CursorOff() { SetCursorShape(0x32, 0x32); }
+void CursorOn() { SetCursorShape(5, 7); }
+
+void KeyConfirmLine(int row) {
+    Cell saved[ScreenCols];
+    for (int col = 1; col <= ScreenCols; ++col) saved[col - 1] = CellAt(col, row);
+    std::string text = "Mit einer [Taste] best\x84tigen";
+    std::string line(ScreenCols, ' ');
+    line.replace(static_cast<size_t>(ScreenCols - static_cast<int>(text.size())) / 2, text.size(), text);
+    WriteAt(1, row, 0, 7, line);
+    // Read straight from the keyboard: the clock must stand still while this line waits.
+    for (;;) {
+        KeyEvent ev;
+        WaitEvent(ev, -1);
+        if (ev.Kind != EventKind::MouseMove) break;
+    }
+    for (int col = 1; col <= ScreenCols; ++col) CellAt(col, row) = saved[col - 1];
+}
+
+void SetFieldStyle() { SetFieldReaderStyle(FieldStyle{0x4F, 0x4F, 0x43}); }
+
+uint8_t ChoicePick() { return Pick; }
+void SetChoicePick(uint8_t pick) { Pick = pick; }
+
+void ChoiceBar() {
+    CursorOff();
+    DialogWindow backdrop;
+    backdrop.X1 = 22;
+    backdrop.Y1 = 17;
+    backdrop.X2 = 58;
+    backdrop.Y2 = 19;
+    backdrop.Fg = 14;
+    backdrop.Bg = 3;
+    backdrop.Border = 1;
+    backdrop.Shadow = true;
+    OpenDialogWindow(backdrop);
+
+    MenuSettings bar;
+    bar.Col = 22;
+    bar.Row = 17;
+    bar.Frame = 1;
+    bar.Gap = 2;
+    bar.NormalAttr = MakeAttr(15, 4);
+    bar.HotAttr = MakeAttr(10, 4);
+    bar.SelectedAttr = MakeAttr(0, 7);
+    bar.FrameAttr = MakeAttr(15, 4);
+    bar.EscLeaves = true;
+    bar.RemoveWhenDone = true;
+    static const std::vector<std::string> definition = {"\\ WEITER ", "\\ ZUR\x9A" "CK ",
+                                                        "\\ VERLASSEN ", "\\\\"};
+    MenuPickResult result = RunPullDownMenu(definition, bar, Pick, 0);
+    Pick = static_cast<uint8_t>(result.Major);
+    CloseDialogWindow();
+}
+
+void WarningBox(int x1, int y1, int x2, int y2, int fg, int bg, bool shadow,
+                const WarningText& text, int beepHz) {
+    DialogWindow box;
+    box.X1 = x1;
+    box.Y1 = y1;
+    box.X2 = x2;
+    box.Y2 = y2;
+    box.Fg = fg;
+    box.Bg = bg;
+    box.Border = 2;
+    box.Title = AchtungTitle;
+    box.Shadow = shadow;
+    OpenDialogWindow(box);
+    if (!text.Line1.empty()) WriteInWindow(text.Col, 1, text.Fg, text.Bg, text.Line1);
+    if (!text.Line2.empty()) WriteInWindow(text.Col, 2, text.Fg, text.Bg, text.Line2);
+    Beep(beepHz);
+    KeyConfirmLine(25);
+    CloseDialogWindow();
+}

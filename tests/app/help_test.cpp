@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+#include "app/help.h"
+#include "app/help_texts.h"
+#include "app/main_loop.h"
+#include "support/scenario.h"
+
+namespace {
+// Highlights (major, minor) in the main menu as a user would, from any state of the bar.
+void Highlight(Scenario& s, int major, int minor) {
+    s.Press(K::Esc);
+    s.Press(K::Home);
+    s.Press(K::Right, major - 1);
+    if (minor > 0) {
+        s.Press(K::Enter);
+        s.Press(K::Home);
+        s.Press(K::Down, minor - 1);
+    }
+}
+
+std::string TitleOnTop(const HelpScreen& screen) { return std::string(screen.Title).substr(2); }
+}  // namespace
+
+TEST(Help, F1ShowsTheScreenOfEveryHighlightedEntry) {
+    const int pairs[HelpScreenCount][2] = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {2, 1}, {2, 2}, {2, 3},
+                                           {2, 4}, {3, 1}, {3, 2}, {3, 3}, {3, 4}, {3, 5}, {4, 1},
+                                           {4, 2}, {4, 3}, {4, 4}, {4, 5}, {4, 6}};
+    Scenario s;
+    s.Start();
+    s.WaitIdle();
+    for (int i = 0; i < HelpScreenCount; ++i) {
+        const HelpScreen& screen = HelpScreens[i];
+        SCOPED_TRACE(screen.Title);
+        Highlight(s, pairs[i][0], pairs[i][1]);
+        s.Press(K::F1);
+        s.WaitIdle();
+        std::string title = TitleOnTop(screen);
+        EXPECT_NE(s.Row(6).find(title), std::string::npos) << s.Dump();
+        EXPECT_EQ(s.Attr(4, 8), 0x5E);
+        for (const HelpLine& line : screen.Lines) {
+            if (line.Row == 0) continue;
+            EXPECT_EQ(s.Text(5, line.Row, static_cast<int>(std::string(line.Text).size())), line.Text);
+            EXPECT_EQ(s.Attr(5, line.Row), 0x5F);
+        }
+        s.Press(K::Enter);                 // does nothing inside a help screen
+        s.Press(K::MouseLeft);
+        s.WaitIdle();
+        EXPECT_NE(s.Row(6).find(title), std::string::npos);
+        s.Press(i % 2 ? K::Esc : K::MouseRight);
+        s.WaitIdle();
+        EXPECT_EQ(s.Row(6).find(title), std::string::npos);
+    }
+}
+
+TEST(Help, QuitHasNoHelpAndTheMenuKeepsItsHighlight) {
+    Scenario s;
+    s.Start();
+    s.WaitIdle();
+    Highlight(s, 5, 0);
+    s.WaitIdle();
+    std::string bar = s.Row(3);
+    s.Press(K::F1);
+    s.WaitIdle();
+    EXPECT_FALSE(s.AnyRowContains("HILFE"));
+    Highlight(s, 4, 4);
+    s.WaitIdle();
+    std::string menu;
+    for (int r = 2; r <= 12; ++r) menu += s.Row(r);
+    s.Press(K::F1);
+    s.WaitIdle();
+    EXPECT_TRUE(s.AnyRowContains("HILFE EDITOR"));
+    s.Press(K::Esc);
+    s.WaitIdle();
+    std::string again;
+    for (int r = 2; r <= 12; ++r) again += s.Row(r);
+    EXPECT_EQ(menu, again);
+}
+
+TEST(Help, F2OpensTheCalculatorAtZero) {
+    Scenario s;
+    s.Start();
+    s.WaitIdle();
+    s.Press(K::F2);
+    s.WaitIdle();
+    EXPECT_EQ(s.Text(27, 11, 13), "          0 =");
+    s.Type("12*3=");
+    s.WaitIdle();
+    EXPECT_EQ(s.Text(27, 11, 13), "         36 =");
+    s.Press(K::Esc);
+    s.WaitIdle();
+    EXPECT_FALSE(s.AnyRowContains("36 ="));
+    EXPECT_EQ(CalcResult().Value(), 36.0);
+}
+
+TEST(Help, WorksInTheChoiceBar) {
+    Scenario s;
+    s.WriteFile("PELTO.KON", {});
+    s.Start();
+    s.WaitIdle();
+    s.Pick(2, 1);
+    s.Type("pelto\r");
+    s.WaitIdle();
+    ASSERT_TRUE(s.AnyRowContains("Die Datei existiert schon")) << s.Dump();
+    struct Case { K move; const char* title; };
+    const Case cases[] = {{K::Home, "HILFE KONTOWAHL"}, {K::Right, "HILFE KONTEN "},
+                          {K::Right, "HILFE OPTIONEN"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        s.Press(c.move);
+        s.Press(K::F1);
+        s.WaitIdle();
+        EXPECT_TRUE(s.AnyRowContains(c.title)) << s.Dump();
+        s.Press(K::Esc);
+        s.WaitIdle();
+    }
+    s.Press(K::F2);
+    s.WaitIdle();
+    EXPECT_EQ(s.Text(27, 11, 13), "          0 =");
+}
