@@ -6,6 +6,7 @@
 #include <string>
 #include "account/booking_record.h"
 
+void SetBookingFormColours(bool monochrome);   // 14 on 1, or 7 on 0 on a monochrome display
 void OpenBookingScreen();                  // both windows, header, ShowLastBookings
 void CloseBookingScreen();                 // list window, then outer window
 uint8_t BookingListWindow();               // window numbers of the open booking screen

@@ -16,6 +16,7 @@ constexpr int MouseDown = 127, MouseUp = 128, MouseLeftward = 130, MouseRightwar
 
 using IdleHook = void (*)();
 void SetIdleHook(IdleHook hook);           // nullptr: none
+IdleHook CurrentIdleHook();                // to put it back after a stretch without it
 void SetKeyClick(bool on);                 // a terminal has no speaker click: kept as a setting
 bool KeyClick();
 int ReadKey();

@@ -1,0 +1,434 @@
+#include "account/booking_form.h"
+#include <algorithm>
+#include <cmath>
+#include "account/booking_entry.h"
+#include "account/booking_table.h"
+#include "account/current_account.h"
+#include "account/standing_orders.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "platform/sound.h"
+#include "ui/dialogs.h"
+#include "ui/window_stack.h"
+#include "winkit/dialog_window.h"
+#include "winkit/direct_write.h"
+#include "winkit/dos.h"
+#include "winkit/fields.h"
+#include "winkit/key_reader.h"
+
+namespace {
+uint8_t OuterWindow = 0, ListWindow = 0;
+int FormFg = 14, FormBg = 1;
+int HelpFg = 10, HelpBg = 4;
+
+constexpr int FormCol = 2, FormRow = 21;   // the form window's top-left corner
+constexpr int FieldRow = FormRow + 1;
+constexpr uint8_t FieldAttr = MakeAttr(0, 7);
+constexpr int PurposeWidth = 25;
+
+const char* const ColumnHeader =
+    " NR    DATUM        VERWENDUNGSZWECK        EINNAHMEN   AUSGABEN  KONTOSTAND";
+
+// Columns inside the form window, by field number.
+int FieldCol(char field) {
+    switch (field) {
+    case '1': return 2;
+    case '2': return 7;
+    case '3': return 18;
+    case '4': return 46;
+    case '5': return 57;
+    default: return 68;
+    }
+}
+
+void WriteField(char field, std::string_view text) {
+    WriteAtAttr(FormCol - 1 + FieldCol(field), FieldRow, FieldAttr, text);
+}
+
+std::string DatumShown(const ShortString<6>& datum) {
+    std::string d = datum.Text();
+    if (d == "000000") return "__.__.__";
+    d.resize(6, ' ');
+    return d.substr(0, 2) + "." + d.substr(2, 2) + "." + d.substr(4, 2);
+}
+
+const char* HelpText(char field) {
+    switch (field) {
+    case '2': return "Datum in der Form TT.MM.JJ eingeben";
+    case '3': return "Beliebiger Text ( 25 Zeichen )";
+    case '4': return "Jeweilige Einnahmen eintragen";
+    default: return "Jeweilige Ausgaben eintragen";
+    }
+}
+
+void BlankHelpRow() { WriteAt(1, 25, 7, 0, std::string(ScreenCols, ' ')); }
+
+bool EndsField(int key) {
+    return key == Key::Enter || key == Key::Down || key == Key::MouseLeft;
+}
+bool AbandonsForm(int key) { return key == Key::Esc || key == Key::MouseRight; }
+
+// The form's fields read the keyboard straight, without the toolkit's idle hook: the clock
+// stands still while a booking is typed.
+int ReadFormKey() {
+    for (;;) {
+        KeyEvent ev;
+        WaitEvent(ev, -1);
+        switch (ev.Kind) {
+        case EventKind::Char: return ev.Code;
+        case EventKind::Extended: return 128 + ev.Code;
+        case EventKind::MouseLeft: return Key::MouseLeft;
+        case EventKind::MouseRight: return Key::MouseRight;
+        case EventKind::MouseMove: break;
+        }
+    }
+}
+
+// ---- the date field ------------------------------------------------------------------------
+
+constexpr int MonthDays[13] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+struct DateDigits {
+    char D[6];                             // '0'..'9' or '_'
+    int Pos = 0;                           // the next digit to type, 0..6
+
+    int Two(int at) const { return (D[at] - '0') * 10 + (D[at + 1] - '0'); }
+    bool Complete() const {
+        return std::all_of(D, D + 6, [](char c) { return c >= '0' && c <= '9'; });
+    }
+};
+
+bool DayFitsMonth(int day, int month) { return day >= 1 && month >= 1 && month <= 12 && day <= MonthDays[month]; }
+
+// 29 February only when the two-digit year is divisible by 4 (00 included).
+bool ValidDate(const DateDigits& d) {
+    if (!d.Complete()) return false;
+    int day = d.Two(0), month = d.Two(2), year = d.Two(4);
+    if (!DayFitsMonth(day, month)) return false;
+    return !(month == 2 && day == 29 && year % 4 != 0);
+}
+
+// Takes one typed key at the current position; false when the field refuses it.
+bool TakeDateKey(DateDigits& d, int key) {
+    bool digit = key >= '0' && key <= '9';
+    char c = static_cast<char>(key);
+    switch (d.Pos) {
+    case 0:
+        if (!digit) return false;
+        if (c >= '4') {
+            d.D[0] = '0';
+            d.D[1] = c;
+            d.Pos = 2;
+        } else {
+            d.D[0] = c;
+            d.Pos = 1;
+        }
+        return true;
+    case 1:
+        if (key == '.' && (d.D[0] == '1' || d.D[0] == '2')) {
+            d.D[1] = d.D[0];
+            d.D[0] = '0';
+            d.Pos = 2;
+            return true;
+        }
+        if (!digit || (d.D[0] == '0' && c == '0') || (d.D[0] == '3' && c > '1')) return false;
+        d.D[1] = c;
+        d.Pos = 2;
+        return true;
+    case 2: {
+        if (!digit) return false;
+        if (c >= '2') {
+            if (!DayFitsMonth(d.Two(0), c - '0')) return false;
+            d.D[2] = '0';
+            d.D[3] = c;
+            d.Pos = 4;
+        } else {
+            d.D[2] = c;
+            d.Pos = 3;
+        }
+        return true;
+    }
+    case 3: {
+        if (key == '.' && d.D[2] == '1') {
+            if (!DayFitsMonth(d.Two(0), 1)) return false;
+            d.D[3] = '1';
+            d.D[2] = '0';
+            d.Pos = 4;
+            return true;
+        }
+        if (!digit) return false;
+        int month = (d.D[2] - '0') * 10 + (c - '0');
+        if (!DayFitsMonth(d.Two(0), month)) return false;
+        d.D[3] = c;
+        d.Pos = 4;
+        return true;
+    }
+    case 4:
+        if (!digit) return false;
+        d.D[4] = c;
+        d.Pos = 5;
+        return true;
+    default: {
+        if (!digit) return false;
+        DateDigits next = d;
+        next.D[5] = c;
+        if (!ValidDate(next)) return false;
+        d.D[5] = c;
+        d.Pos = 6;
+        return true;
+    }
+    }
+}
+
+void ShowDate(int col, int row, const DateDigits& d) {
+    std::string text = std::string(d.D, 2) + "." + std::string(d.D + 2, 2) + "." + std::string(d.D + 4, 2);
+    WriteAtAttr(col, row, FieldAttr, text);
+    static const int Offsets[7] = {0, 1, 3, 4, 6, 7, 7};
+    SetCursorPos(col + Offsets[d.Pos], row);
+}
+
+std::string CurrentYearDigits() {
+    int year = Now().Year % 100;
+    return {static_cast<char>('0' + year / 10), static_cast<char>('0' + year % 10)};
+}
+
+int EditDate(int col, int row, ShortString<6>& datum, bool upLeaves) {
+    DateDigits d;
+    std::string stored = datum.Text();
+    bool fresh = stored == "000000" || stored.size() != 6;
+    if (fresh) {
+        std::string year = CurrentYearDigits();
+        std::copy_n("____", 4, d.D);
+        d.D[4] = year[0];
+        d.D[5] = year[1];
+        d.Pos = 0;
+    } else {
+        std::copy_n(stored.data(), 6, d.D);
+        d.Pos = 6;
+    }
+    CursorOn();
+    for (;;) {
+        ShowDate(col, row, d);
+        int key = ReadFormKey();
+        if (AbandonsForm(key)) {
+            CursorOff();
+            return key;
+        }
+        if (key == Key::Up && upLeaves) {
+            CursorOff();
+            return key;
+        }
+        if (EndsField(key)) {
+            // Return keeps the digits shown from the year on (the preset year of a new booking,
+            // or the rest of a date stepped back into); never an incomplete or impossible date.
+            if (d.Pos >= 4 && ValidDate(d)) {
+                datum = std::string(d.D, 6);
+                CursorOff();
+                return key;
+            }
+            Bell();
+            continue;
+        }
+        if (key == Key::Backspace || key == Key::Left) {
+            if (d.Pos > 0) --d.Pos;
+            else Bell();
+            continue;
+        }
+        if (key == Key::Home) {
+            std::copy_n("____", 4, d.D);
+            d.Pos = 0;
+            continue;
+        }
+        if (d.Pos >= 6 || !TakeDateKey(d, key)) {
+            Bell();
+            continue;
+        }
+        if (d.Pos == 6) {
+            ShowDate(col, row, d);
+            datum = std::string(d.D, 6);
+            CursorOff();
+            return Key::Enter;
+        }
+    }
+}
+
+// ---- purpose and amounts -------------------------------------------------------------------
+
+int EditPurpose(BookingRecord& booking) {
+    std::string text = booking.VERWENDUNGSZWECK.Text();
+    text.resize(PurposeWidth, ' ');
+    int key = ReadPictureField(FormCol - 1 + FieldCol('3'), FieldRow, std::string(PurposeWidth, 'X'), text, true);
+    if (!AbandonsForm(key)) {
+        size_t end = text.find_last_not_of(' ');
+        booking.VERWENDUNGSZWECK = end == std::string::npos ? std::string() : text.substr(0, end + 1);
+    }
+    return key;
+}
+
+int EditAmount(Real48& amount, char field) {
+    double value = amount.Value();
+    int key = ReadAmountField(FormCol - 1 + FieldCol(field), FieldRow, 5, 2, value, true);
+    if (!AbandonsForm(key)) amount = Real48::FromCents(std::llround(value * 100.0));
+    return key;
+}
+
+int EditField(BookingRecord& booking, char field, bool upLeaves) {
+    switch (field) {
+    case '2': return EditDate(FormCol - 1 + FieldCol('2'), FieldRow, booking.DATUM, upLeaves);
+    case '3': return EditPurpose(booking);
+    case '4': return EditAmount(booking.EINNAHMEN, '4');
+    case '5': return EditAmount(booking.AUSGABEN, '5');
+    default: return Key::Enter;
+    }
+}
+}  // namespace
+
+void SetBookingFormColours(bool monochrome) {
+    FormFg = monochrome ? 7 : 14;
+    FormBg = monochrome ? 0 : 1;
+    HelpFg = monochrome ? 0 : 10;
+    HelpBg = monochrome ? 7 : 4;
+}
+
+void OpenBookingScreen() {
+    WindowStyle style;
+    style.TextAttr = 0x1E;
+    style.FrameAttr = 0x1E;
+    style.FrameChars = "\xDA\xBF\xC0\xD9\xC4\xC4\xB3\xB3";
+    style.Title = " \xAF " + ShownAccountName() + " \xAE ";
+    OpenStyledWindow(1, 6, 80, 24, style);
+    OuterWindow = CurrentWindow();
+    style.FrameChars = std::string(8, ' ');
+    style.Title.clear();
+    OpenStyledWindow(2, 8, 79, 21, style);
+    ListWindow = CurrentWindow();
+    SwitchWindow(OuterWindow);
+    GotoXY(1, 1);
+    ConsoleWrite(ColumnHeader);
+    ShowLastBookings();
+}
+
+void CloseBookingScreen() {
+    CloseWindow();
+    CloseWindow();
+}
+
+uint8_t BookingListWindow() { return ListWindow; }
+uint8_t BookingOuterWindow() { return OuterWindow; }
+
+void DrawBookingLine(int line, const BookingRecord& booking) {
+    int row = 8 + line;
+    ClearRect(2, row, 79, row, MakeAttr(15, 1));
+    // Positions count inside the list window, whose interior starts at screen column 3; a
+    // text that would run into the frame is cut there.
+    auto put = [row](int col, std::string text) {
+        int screenCol = 2 + col;
+        if (screenCol + static_cast<int>(text.size()) - 1 > 78) text.resize(static_cast<size_t>(std::max(0, 79 - screenCol)));
+        WriteAt(screenCol, row, 15, 1, text);
+    };
+    put(1, std::to_string(booking.NR));
+    put(6, FormatDatum(booking.DATUM));
+    put(17, booking.VERWENDUNGSZWECK.Text());
+    put(45, FormatFixed(booking.EINNAHMEN, 5, 2));
+    put(56, FormatFixed(booking.AUSGABEN, 5, 2));
+    put(67, FormatFixed(booking.KONTOSTAND, 5, 2));
+}
+
+void ShowLastBookings() {
+    SwitchWindow(ListWindow);
+    int count = BookingCount();
+    int first = std::max(1, count - 11);
+    int line = 1;
+    for (int i = first; i <= count; ++i, ++line) DrawBookingLine(line, BookingAt(i));
+    // Lines below the last booking are emptied, so a shorter table leaves nothing behind.
+    for (; line <= 12; ++line) ClearRect(3, 8 + line, 78, 8 + line, 0x1E);
+}
+
+void OpenBookingForm(const BookingRecord& booking) {
+    DialogWindow form;
+    form.X1 = FormCol;
+    form.Y1 = FormRow;
+    form.X2 = 79;
+    form.Y2 = 23;
+    form.Fg = FormFg;
+    form.Bg = FormBg;
+    form.Border = 0;
+    form.Clear = true;
+    form.Shadow = false;
+    OpenDialogWindow(form);
+    ShowBookingFields(booking, "1234567");
+}
+
+void CloseBookingForm() { CloseDialogWindow(); }
+
+void ShowBookingFields(const BookingRecord& booking, const std::string& fieldList) {
+    for (char field : fieldList) {
+        switch (field) {
+        case '1': {
+            std::string nr = std::to_string(booking.NR);
+            if (nr.size() < 3) nr.insert(0, 3 - nr.size(), ' ');
+            WriteField(field, nr);
+            break;
+        }
+        case '2': WriteField(field, DatumShown(booking.DATUM)); break;
+        case '3':
+            WriteField(field, std::string(PurposeWidth, ' '));
+            WriteField(field, booking.VERWENDUNGSZWECK.Text());
+            break;
+        case '4': WriteField(field, FormatAmountComma(booking.EINNAHMEN.Value(), 8, 2)); break;
+        case '5': WriteField(field, FormatAmountComma(booking.AUSGABEN.Value(), 8, 2)); break;
+        case '6': WriteField(field, FormatAmountComma(booking.KONTOSTAND.Value(), 9, 2)); break;
+        default: break;                    // 7 ends the full list
+        }
+    }
+}
+
+int EditBookingFields(BookingRecord& booking, const std::string& fieldList) {
+    IdleHook clock = CurrentIdleHook();
+    SetIdleHook(nullptr);
+    FieldStyle style = FieldReaderStyle();
+    FieldStyle formStyle = style;
+    formStyle.PromptAttr = FieldAttr;
+    formStyle.FieldAttr = FieldAttr;
+    SetFieldReaderStyle(formStyle);
+
+    int state = 0;
+    size_t index = 0;
+    while (index < fieldList.size()) {
+        char field = fieldList[index];
+        BlankHelpRow();
+        WriteCentered(25, 1, ScreenCols, HelpFg, HelpBg, HelpText(field));
+        int key = EditField(booking, field, index > 0);
+        BlankHelpRow();
+        ShowBookingFields(booking, std::string(1, field));
+        if (AbandonsForm(key)) {
+            state = 1;
+            break;
+        }
+        if (key == Key::Up) {
+            if (index > 0) --index;
+            continue;
+        }
+        ++index;
+    }
+
+    SetFieldReaderStyle(style);
+    SetIdleHook(clock);
+    CursorOff();
+    return state;
+}
+
+int EditDateField(int col, int row, ShortString<6>& datum) { return EditDate(col, row, datum, true); }
+
+void ExpandShortcut(BookingRecord& booking) {
+    if (booking.VERWENDUNGSZWECK.Text().rfind('-', 0) != 0) return;
+    for (int k = 1; k <= 30; ++k) {
+        const StandingOrderEntry& entry = StandingOrder(k);
+        if (booking.VERWENDUNGSZWECK.Text() != entry.KÜRZEL.Text()) continue;
+        booking.VERWENDUNGSZWECK = entry.KLARTEXT.Text();
+        if (entry.AUSGABEN > Real48()) booking.AUSGABEN = entry.AUSGABEN;
+        else booking.EINNAHMEN = entry.EINNAHMEN;
+    }
+    ShowBookingFields(booking, "345");
+}

@@ -1,0 +1,150 @@
+#!/bin/bash
+# Booking entry in a real terminal: a new account gets two bookings that reach the file, and a
+# SIGTERM while a booking is typed keeps the bookings completed before it.
+set -u
+BIN=$(readlink -f "${1:?usage: $0 path/to/finoza}")
+if ! command -v tmux >/dev/null 2>&1; then
+    echo "SKIP: tmux is not installed"
+    exit 0
+fi
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+SOCKET=finoza-e2e-$$
+DIR=$(mktemp -d)
+trap 'tmux -L "$SOCKET" kill-server >/dev/null 2>&1; rm -rf "$DIR"' EXIT
+mkdir "$DIR/konten"
+
+tm() { tmux -L "$SOCKET" "$@"; }
+keys() { tm send-keys -t finoza "$@"; }
+screen() { tm capture-pane -t finoza -p; }
+row() { screen | sed -n "${1}p"; }
+fail() {
+    echo "FAIL: $*"
+    tm has-session -t finoza 2>/dev/null && { echo "--- screen:"; screen; }
+    exit 1
+}
+
+# wait_until SECONDS COMMAND...: polls COMMAND until it succeeds or the deadline passes.
+wait_until() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+has() { screen | grep -qF -- "$1"; }
+lacks() { ! has "$1"; }
+wait_for() { wait_until 10 has "$1" || fail "timed out waiting for: $1"; }
+wait_gone() { wait_until 10 lacks "$1" || fail "still on the screen: $1"; }
+
+# The dates: with faketime the year is 1995 and Return keeps the preset year of the field.
+if command -v faketime >/dev/null 2>&1; then
+    FAKE="faketime '1995-04-15 10:00:00'"
+    DATE1=(0104 Enter) DATE2=(54 Enter) DATE3=(0604 Enter) YEAR=95
+else
+    echo "note: faketime missing, dates are typed in full"
+    FAKE="" YEAR=$(date +%y)
+    DATE1=(010495) DATE2=(050495) DATE3=(060495)
+fi
+
+# start ARGS...: the program in a fresh 80x25 session, in the account directory; the wrapper
+# records its pid and exit status.
+start() {
+    rm -f "$DIR/pid" "$DIR/rc"
+    cat >"$DIR/run" <<WRAP
+#!/bin/bash
+cd "$DIR/konten"
+env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 FAKETIME_DONT_FAKE_MONOTONIC=1 \
+    bash -c 'echo \$\$ >"$DIR/pid"; exec "\$@"' finoza $FAKE "$BIN" $*
+echo \$? >"$DIR/rc"
+exec sleep 600
+WRAP
+    chmod +x "$DIR/run"
+    tm kill-session -t finoza >/dev/null 2>&1
+    tm -f /dev/null new-session -d -s finoza -x 80 -y 25 "$DIR/run" || fail "tmux did not start"
+    wait_for "Version 1.5"
+}
+
+# menu HEADING ITEM: walks the main menu as a user would, from the first heading right after
+# the start.
+menu() {
+    local i
+    for ((i = 1; i < $1; i++)); do keys Right; done
+    keys Enter
+    for ((i = 1; i < $2; i++)); do keys Down; done
+    keys Enter
+}
+
+# booking PURPOSE INCOME EXPENSE DATEKEYS...
+booking() {
+    local purpose=$1 income=$2 expense=$3
+    shift 3
+    keys "$@"
+    keys -l "$purpose"
+    keys Enter
+    [ -n "$income" ] && keys -l "$income"
+    keys Enter
+    [ -n "$expense" ] && keys -l "$expense"
+    keys Enter
+    wait_for " WEITER "
+}
+
+file_size() { stat -c %s "$DIR/konten/$1" 2>/dev/null || echo missing; }
+has_bytes() { grep -qaF -- "$2" "$DIR/konten/$1"; }
+
+# --- a new account and two bookings --------------------------------------------------------
+start
+menu 2 1
+wait_for "Name eingeben"
+keys -l pelto
+keys Enter
+wait_for "» pelto.KON «"
+wait_for "VERWENDUNGSZWECK"
+wait_for "__.__.$YEAR"
+row 25 | grep -qF "Datum in der Form TT.MM.JJ eingeben" || fail "no help line for the date"
+
+booking Gehalt 1000 "" "${DATE1[@]}"
+row 22 | grep -qF "1000,00" || fail "balance of booking 1: $(row 22)"
+keys W
+wait_for "1    01.04.95   Gehalt"
+row 22 | grep -qE '^│ +2  __' || fail "form of booking 2: $(row 22)"
+
+booking Miete "" 650 "${DATE2[@]}"
+row 22 | grep -qF "350,00" || fail "balance of booking 2: $(row 22)"
+keys V
+wait_gone "VERWENDUNGSZWECK"
+wait_for "Version 1.5"
+
+[ "$(file_size PELTO.KON)" = 106 ] || fail "PELTO.KON has $(file_size PELTO.KON) bytes, not 106"
+has_bytes PELTO.KON "010495" || fail "booking 1 not dated 01.04.95"
+has_bytes PELTO.KON "050495" || fail "booking 2 not dated 05.04.95"
+has_bytes PELTO.KON "Gehalt" && has_bytes PELTO.KON "Miete" || fail "purposes missing from PELTO.KON"
+[ -e "$DIR/konten/PELTO.DAT" ] && fail "a new account books no standing orders"
+
+keys Escape
+wait_gone "Einlesen"
+keys q
+wait_until 10 test -f "$DIR/rc" || fail "the program did not end"
+[ "$(cat "$DIR/rc")" = 0 ] || fail "exit status $(cat "$DIR/rc") after Quit"
+
+# --- SIGTERM while booking 4 is typed keeps booking 3 ----------------------------------------
+start pelto
+menu 2 2
+wait_for "VERWENDUNGSZWECK"
+wait_for "Miete"
+booking Strom 10 "" "${DATE3[@]}"
+keys W
+wait_for "Strom"
+keys 0 7
+wait_for "07.__."
+# faketime runs the program as its child.
+target=$(cat "$DIR/pid")
+child=$(pgrep -P "$target" | head -n 1)
+kill -TERM "${child:-$target}"
+wait_until 10 test -f "$DIR/rc" || fail "the program did not end on SIGTERM"
+[ "$(cat "$DIR/rc")" = 143 ] || fail "exit status $(cat "$DIR/rc") after SIGTERM"
+[ "$(file_size PELTO.KON)" = 159 ] || fail "PELTO.KON has $(file_size PELTO.KON) bytes, not 159"
+has_bytes PELTO.KON "Strom" || fail "booking 3 was not saved"
+ls -A "$DIR/konten" | grep -q '\.tmp' && fail "a temporary file was left behind"
+
+echo "PASS"
