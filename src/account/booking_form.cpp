@@ -342,7 +342,7 @@ void ShowLastBookings() {
     int line = 1;
     for (int i = first; i <= count; ++i, ++line) DrawBookingLine(line, BookingAt(i));
     // Lines below the last booking are emptied, so a shorter table leaves nothing behind.
-    for (; line <= 12; ++line) ClearRect(3, 8 + line, 78, 8 + line, 0x1E);
+    for (; line <= 12; ++line) ClearRect(2, 8 + line, 79, 8 + line, 0x1E);
 }
 
 void OpenBookingForm(const BookingRecord& booking) {

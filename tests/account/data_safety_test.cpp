@@ -72,6 +72,7 @@ TEST(DataSafety, AFailedSaveReportsTheErrorAndKeepsTheOldFile) {
     s.Pick(2, 2);
     s.Type("0104\rNeu\r5\r\r");
     s.WaitIdle();
+    AccountReplaceAttempts = 0;
     SetFileFaultHook(FailAccountReplace);
     s.Type("V");
     s.WaitIdle();

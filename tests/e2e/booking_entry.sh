@@ -14,12 +14,13 @@ trap 'tmux -L "$SOCKET" kill-server >/dev/null 2>&1; rm -rf "$DIR"' EXIT
 mkdir "$DIR/konten"
 
 tm() { tmux -L "$SOCKET" "$@"; }
-keys() { tm send-keys -t finoza "$@"; }
-screen() { tm capture-pane -t finoza -p; }
+SESSION="" RUNS=0
+keys() { tm send-keys -t "$SESSION" "$@"; }
+screen() { tm capture-pane -t "$SESSION" -p; }
 row() { screen | sed -n "${1}p"; }
 fail() {
     echo "FAIL: $*"
-    tm has-session -t finoza 2>/dev/null && { echo "--- screen:"; screen; }
+    [ -n "$SESSION" ] && tm has-session -t "$SESSION" 2>/dev/null && { echo "--- screen:"; screen; }
     exit 1
 }
 
@@ -60,8 +61,11 @@ echo \$? >"$DIR/rc"
 exec sleep 600
 WRAP
     chmod +x "$DIR/run"
-    tm kill-session -t finoza >/dev/null 2>&1
-    tm -f /dev/null new-session -d -s finoza -x 80 -y 25 "$DIR/run" || fail "tmux did not start"
+    # A new session before the old one goes, so the server never runs empty and exits.
+    local previous=$SESSION
+    SESSION=run$((RUNS += 1))
+    tm -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 "$DIR/run" || fail "tmux did not start"
+    [ -z "$previous" ] || tm kill-session -t "$previous"
     wait_for "Version 1.5"
 }
 
