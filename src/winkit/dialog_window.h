@@ -21,4 +21,7 @@ void OpenDialogWindow(const DialogWindow& window);
 void CloseDialogWindow();                  // the topmost; restores screen, console region,
                                            // cursor and text attribute of before
 int OpenDialogWindowCount();
+// The topmost window's interior in screen corners (inside the border); the whole screen when
+// none is open.
+void TopDialogWindowInterior(int& x1, int& y1, int& x2, int& y2);
 void ResetDialogWindows();                 // start-up: forget all (no screen changes)

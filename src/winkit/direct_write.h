@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 #include <string_view>
+#include <vector>
+#include "platform/screen.h"
 
 constexpr uint8_t MakeAttr(int fg, int bg) { return static_cast<uint8_t>((fg & 0x8F) | ((bg & 7) << 4)); }
 
@@ -18,3 +20,12 @@ void RecolourRect(int x1, int y1, int x2, int y2, uint8_t attr);
 void ClearRect(int x1, int y1, int x2, int y2, uint8_t attr);
 void ScrollRectUp(int x1, int y1, int x2, int y2, int lines, uint8_t attr);
 void ScrollRectDown(int x1, int y1, int x2, int y2, int lines, uint8_t attr);
+// A copy of the cells of a rectangle (clipped to the screen), to put back later.
+struct SavedRect {
+    int X1 = 1, Y1 = 1, X2 = 0, Y2 = 0;
+    std::vector<Cell> Cells;
+};
+SavedRect SaveRect(int x1, int y1, int x2, int y2);
+void RestoreRect(const SavedRect& saved);
+// A frame on the rectangle's outline in a DialogWindow border style (1-4; others draw nothing).
+void DrawFrame(int x1, int y1, int x2, int y2, int style, uint8_t attr);

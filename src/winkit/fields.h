@@ -13,6 +13,7 @@ struct FieldStyle {
 };
 void SetFieldReaderStyle(const FieldStyle& style);
 FieldStyle FieldReaderStyle();
+void ResetFieldReaders();                  // start-up: the default style
 
 // Row 25 messages (15 on 4), each waits for a key and restores the row.
 void ShowWrongNumber();                    // "Falsche Nummer - weiter beliebige Taste "
@@ -24,7 +25,7 @@ int ReadTextField(int col, int row, const std::string& prompt, int width, std::s
 // one outside [min, max] ShowRangeError, and editing goes on.
 int ReadNumberField(int col, int row, const std::string& prompt, int width, long min, long max,
                     long& value, bool framed = false);
-// J or N ends at once; Return keeps the preset; Esc leaves the value unchanged.
+// J or N ends at once (returning Enter); Return keeps the preset; Esc leaves the value unchanged.
 int ReadYesNoField(int col, int row, const std::string& prompt, bool& value);
 // Picture field: '9' a digit, 'X' any character, other picture characters are literals that
 // the cursor skips. The text has the picture's length; unfilled places are blanks.

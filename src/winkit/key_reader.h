@@ -20,5 +20,8 @@ IdleHook CurrentIdleHook();                // to put it back after a stretch wit
 void SetKeyClick(bool on);                 // a terminal has no speaker click: kept as a setting
 bool KeyClick();
 int ReadKey();
+// Whether the last code from ReadKey was a typed character: codes 127-134 are also mouse codes
+// and codes above 128 also extended keys, so text fields ask before taking them as characters.
+bool LastKeyWasChar();
 bool KeyPressed();
 void ResetKeyReader();

@@ -29,6 +29,7 @@ struct MenuPickResult {
 // for the menu's own use (unknown keys are ignored afterwards).
 using MenuKeyHook = void (*)(int& key, uint8_t major, uint8_t minor);
 void SetMenuKeyHook(MenuKeyHook hook);    // nullptr: none
+void ResetMenus();                         // start-up: no key hook
 
 // Runs until an item (or a heading without items) is picked with Return, the left mouse
 // button or a hot letter, or until Esc when EscLeaves. Opens with heading `major` (0 = the
@@ -41,12 +42,15 @@ MenuPickResult RunPullDownMenu(const std::vector<std::string>& definition,
 // Left/Right (and Home/End) move, the first letter picks, Return or the left button takes;
 // returns 1.., or 0 after Esc or the right button.
 int HorizontalChoice(int col, int row, const std::string& items, int preselect);
-// The item texts as shown (blanks for "_"), and their columns, for callers and tests.
+// The item texts as shown (blanks for "_"), and their screen columns when drawn from `col`,
+// for callers and tests.
 std::vector<std::string> ChoiceItems(const std::string& items);
+std::vector<int> ChoiceColumns(int col, const std::string& items);
 
 struct ListMenuSpec {
     std::string Heading;
-    std::vector<std::string> Items;        // at most 12, in 3 columns of 4 rows
+    std::vector<std::string> Items;        // at most 12, in 3 columns of 4 rows: item n in
+                                           // column (n-1)/4, row (n-1)%4
     int TopRow = 12;
     int Margin = 5;                        // blanks left and right of the item columns
     uint8_t NormalAttr = 0x47;
