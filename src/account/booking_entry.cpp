@@ -68,10 +68,8 @@ struct TerminationGuard {
     }
 };
 
-enum class LoopEnd { Left, Full };
-
 // One booking after another from index `next` on, with the running balance `balance`.
-LoopEnd BookingLoop(int next, Real48 balance, bool newAccount) {
+void BookingLoop(int next, Real48 balance, bool newAccount) {
     Real48 p = balance;
     for (int i = next;;) {
         BookingRecord& booking = BookingAt(i);
@@ -88,7 +86,7 @@ LoopEnd BookingLoop(int next, Real48 balance, bool newAccount) {
             Entry.Typing = 0;
             if (newAccount && i == 1) DropNewAccount();
             else if (i > 1) SaveTable();
-            return LoopEnd::Left;
+            return;
         }
         if (!newAccount) ExpandShortcut(booking);
         Real48 d = booking.EINNAHMEN - booking.AUSGABEN;
@@ -101,7 +99,7 @@ LoopEnd BookingLoop(int next, Real48 balance, bool newAccount) {
         if (i >= BookingCapacity) {
             CapacityWarning(i, true);
             CloseBookingForm();
-            return LoopEnd::Full;
+            return;
         }
         ChoiceBar();
         switch (ChoicePick()) {
@@ -118,7 +116,7 @@ LoopEnd BookingLoop(int next, Real48 balance, bool newAccount) {
         default:                           // VERLASSEN, or Esc
             SaveTable();
             CloseBookingForm();
-            return LoopEnd::Left;
+            return;
         }
     }
 }

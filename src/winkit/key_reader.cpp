@@ -35,6 +35,7 @@ int CodeOf(const KeyEvent& ev) {
 }  // namespace
 
 void SetIdleHook(IdleHook hook) { Idle = hook; }
+IdleHook CurrentIdleHook() { return Idle; }
 void SetKeyClick(bool on) { Click = on; }
 bool KeyClick() { return Click; }
 
