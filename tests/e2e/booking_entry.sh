@@ -106,6 +106,11 @@ wait_for "» pelto.KON «"
 wait_for "VERWENDUNGSZWECK"
 wait_for "__.__.$YEAR"
 row 25 | grep -qF "Datum in der Form TT.MM.JJ eingeben" || fail "no help line for the date"
+# The fields black on light grey, the help line light green on red.
+esc=$(printf '\033')
+coloured() { tm capture-pane -t "$SESSION" -e -p | sed -n "${1}p" | grep -qF -- "$2"; }
+coloured 22 "${esc}[30m${esc}[47m__.__.$YEAR" || fail "date field colours: $(tm capture-pane -t "$SESSION" -e -p | sed -n 22p | cat -v)"
+coloured 25 "${esc}[92m${esc}[41mDatum in der Form" || fail "help line colours: $(tm capture-pane -t "$SESSION" -e -p | sed -n 25p | cat -v)"
 
 booking Gehalt 1000 "" "${DATE1[@]}"
 row 22 | grep -qF "1000,00" || fail "balance of booking 1: $(row 22)"
