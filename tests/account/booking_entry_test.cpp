@@ -275,6 +275,37 @@ TEST(EnterBookings, WarnsTenLeftAt590AndSavesAndEndsAt600) {
     EXPECT_FALSE(s.AnyRowContains("VERWENDUNGSZWECK"));
 }
 
+TEST(EnterBookings, ABookingAbandonedInItsFormIsNeverCounted) {
+    struct Case { const char* name; size_t before; };
+    const Case cases[] = {{"as booking 590: no ten-left warning", 589}, {"as booking 600: nothing full", 599}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        OpenForEntry(s, Kon(std::vector<double>(c.before, 1.0)));
+        s.Type("0104\rx\r1");
+        s.Press(K::Esc);
+        s.WaitIdle();
+        EXPECT_FALSE(s.AnyRowContains("VERWENDUNGSZWECK")) << s.Dump();
+        EXPECT_TRUE(s.Tones().empty());
+        EXPECT_EQ(Records(s.ReadFile("KONTO.KON")).size(), c.before);
+    }
+}
+
+TEST(EnterBookings, TheDebitingFillingTheAccountEndsTheEntry) {
+    Scenario s;
+    std::vector<uint8_t> dat = Dat({{"", "Miete", 0, 5, "M", "15.02.1995"}}, -10000);
+    OpenForEntry(s, Kon(std::vector<double>(598, 1.0)), dat);
+    EXPECT_TRUE(s.AnyRowContains(Cp("Sie haben die Kapazität erreicht,"))) << s.Dump();
+    EXPECT_EQ(s.Tones(), std::vector<int>{500});
+    s.Type(" ");
+    s.WaitIdle();
+    EXPECT_FALSE(s.AnyRowContains("VERWENDUNGSZWECK")) << "no form for booking 601";
+    std::vector<BookingRecord> r = Records(s.ReadFile("KONTO.KON"));
+    ASSERT_EQ(r.size(), 600u);
+    EXPECT_EQ(r[599].DATUM.Text(), "150395");
+    EXPECT_EQ(s.ReadFile("KONTO.DAT"), dat) << "the due date stays as it was";
+}
+
 TEST(EnterBookings, CreditLimitWarningWithANewStandingOrderFile) {
     struct Case { const char* name; std::vector<double> amounts; bool warns; };
     const Case cases[] = {
