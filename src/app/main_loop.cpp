@@ -7,6 +7,7 @@
 #include "account/browser.h"
 #include "account/current_account.h"
 #include "account/standing_order_editor.h"
+#include "account/standing_orders.h"
 #include "app/help.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -18,6 +19,7 @@
 #include "winkit/dialog_window.h"
 #include "winkit/direct_write.h"
 #include "winkit/dos.h"
+#include "winkit/fields.h"
 #include "winkit/key_reader.h"
 #include "winkit/menu.h"
 #include "winkit/screen_store.h"
@@ -175,7 +177,10 @@ void StartUp(const std::vector<std::string>& args) {
     ResetDialogWindows();
     ResetScreenStore();
     ResetKeyReader();
+    ResetMenus();
+    ResetFieldReaders();
     ResetBookingTable();
+    ResetStandingOrders();
     RememberStartDirectory();
 
     Today = Now();

@@ -29,6 +29,7 @@ bool HeadlessBackend::WaitEvent(KeyEvent& event, int timeoutMs) {
     long long deadline = timeoutMs < 0 ? -1 : ClockSeconds + (timeoutMs + 999) / 1000;
     if (Queue.empty()) {
         Waiting = true;
+        WaitDeadline = deadline;
         ++WaitGeneration;
         Changed.notify_all();
         Changed.wait(lock, [&] {
@@ -98,7 +99,8 @@ void HeadlessBackend::SetNow(const DateTime& now) {
 void HeadlessBackend::AdvanceSeconds(int seconds) {
     std::lock_guard lock(Mutex);
     ClockSeconds += seconds;
-    Waiting = false;
+    // Only a timed wait whose deadline has passed wakes up; a key wait stays idle.
+    if (Waiting && WaitDeadline >= 0 && ClockSeconds >= WaitDeadline) Waiting = false;
     Changed.notify_all();
 }
 

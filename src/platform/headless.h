@@ -54,6 +54,7 @@ private:
     bool HasEnded = false;
     bool Cancelled = false;
     long long WaitGeneration = 0;
+    long long WaitDeadline = -1;           // of the wait in progress, -1: none
     std::vector<int> ToneLog, PauseLog;
     int BellCount = 0, PresentCount = 0, SuspendCount = 0;
 };

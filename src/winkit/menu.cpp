@@ -6,7 +6,7 @@
 #include "winkit/key_reader.h"
 
 namespace {
-MenuKeyHook Hook = nullptr;
+MenuKeyHookFn Hook = nullptr;
 
 constexpr size_t MaxEntryLength = 30;
 
@@ -305,7 +305,7 @@ std::vector<ChoiceItem> ParseChoice(const std::string& items) {
 uint8_t Inverse(uint8_t a) { return static_cast<uint8_t>(((a & 0x07) << 4) | ((a & 0x70) >> 4)); }
 }  // namespace
 
-void SetMenuKeyHook(MenuKeyHook hook) { Hook = hook; }
+void SetMenuKeyHook(MenuKeyHookFn hook) { Hook = hook; }
 void ResetMenus() { Hook = nullptr; }
 
 MenuPickResult RunPullDownMenu(const std::vector<std::string>& definition,

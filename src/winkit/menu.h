@@ -27,8 +27,8 @@ struct MenuPickResult {
 
 // Called after each key the menu reads, before it acts on it; the key may not be changed
 // for the menu's own use (unknown keys are ignored afterwards).
-using MenuKeyHook = void (*)(int& key, uint8_t major, uint8_t minor);
-void SetMenuKeyHook(MenuKeyHook hook);    // nullptr: none
+using MenuKeyHookFn = void (*)(int& key, uint8_t major, uint8_t minor);
+void SetMenuKeyHook(MenuKeyHookFn hook);    // nullptr: none
 void ResetMenus();                         // start-up: no key hook
 
 // Runs until an item (or a heading without items) is picked with Return, the left mouse

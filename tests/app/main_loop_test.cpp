@@ -15,7 +15,7 @@ TEST(MainScreen, ShowsDateClockStatusLineAndMenu) {
     s.WaitIdle();
     EXPECT_EQ(s.Text(5, 1, 26), "F1 = Hilfe   F2 = Rechner ");
     EXPECT_EQ(s.Attr(5, 1), 0x34);
-    EXPECT_EQ(s.Text(38, 1, 24), "Samstag, den 5.1.1991  ");
+    EXPECT_EQ(s.Text(38, 1, 22), "Samstag, den 5.1.1991 ");
     EXPECT_EQ(s.Attr(38, 1), 0x3F);
     EXPECT_EQ(s.Text(67, 1, 10), " 09:07:03 ");
     EXPECT_EQ(s.Attr(70, 1), 0x3F);

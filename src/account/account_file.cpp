@@ -1,0 +1,69 @@
+#include "account/account_file.h"
+#include <algorithm>
+#include <climits>
+#include <vector>
+#include "platform/runtime.h"
+
+namespace {
+std::string BoundName;
+bool IsOpen = false;
+
+void RequireOpen(const char* place) {
+    if (!IsOpen) RuntimeError(103, place, BoundName);
+}
+}  // namespace
+
+IoStatus OpenAccountFile(const std::string& name) {
+    CloseAccountFile();
+    BoundName = ResolveName(name);
+    if (!FileExists(BoundName)) return {2};
+    if (IsDirectory(BoundName)) return {5};
+    // Reading nothing and appending nothing opens the file both ways without changing it.
+    std::vector<uint8_t> none;
+    if (IoStatus st = ReadFileRange(BoundName, 0, 0, none); !st) return st;
+    if (IoStatus st = AppendToFile(BoundName, {}); !st) return st;
+    IsOpen = true;
+    return {};
+}
+
+void CreateAccountFile(const std::string& name) {
+    CloseAccountFile();
+    BoundName = ResolveName(name);
+    if (IoStatus st = CreateEmptyFile(BoundName); !st)
+        RuntimeError(st.code, "CreateAccountFile", BoundName);
+    IsOpen = true;
+}
+
+void CloseAccountFile() { IsOpen = false; }
+
+void EraseAccountFile() {
+    CloseAccountFile();
+    if (IoStatus st = DeleteFile(BoundName); !st) RuntimeError(st.code, "EraseAccountFile", BoundName);
+}
+
+bool AccountFileOpen() { return IsOpen; }
+
+const std::string& AccountFileName() { return BoundName; }
+
+std::string StandingOrderFileName(const std::string& accountName) {
+    return accountName.substr(0, accountName.size() - std::min<size_t>(3, accountName.size())) + "DAT";
+}
+
+int CountAccountRecords() {
+    RequireOpen("CountAccountRecords");
+    uint64_t bytes = 0;
+    if (IoStatus st = FileSize(BoundName, bytes); !st)
+        RuntimeError(st.code, "CountAccountRecords", BoundName);
+    return static_cast<int>(std::min<uint64_t>(bytes / BookingRecordSize, INT_MAX));
+}
+
+BookingRecord ReadAccountRecord(int i) {
+    RequireOpen("ReadAccountRecord");
+    std::vector<uint8_t> bytes;
+    if (i < 1) RuntimeError(100, "ReadAccountRecord", BoundName);
+    uint64_t offset = static_cast<uint64_t>(i - 1) * BookingRecordSize;
+    if (IoStatus st = ReadFileRange(BoundName, offset, BookingRecordSize, bytes); !st)
+        RuntimeError(st.code, "ReadAccountRecord", BoundName);
+    if (bytes.size() < BookingRecordSize) RuntimeError(100, "ReadAccountRecord", BoundName);
+    return DecodeBooking(bytes.data());
+}

@@ -1,0 +1,27 @@
+// The one open account file: a name bound to an existing regular file that can be read and
+// written, plus the flag that an account is open. Records are read and written by name; a save
+// replaces the whole file (booking_table.h), so there is no descriptor to go stale.
+#pragma once
+#include <string>
+#include "account/booking_record.h"
+#include "platform/files.h"
+
+// Closes the previous file, resolves the name case-insensitively and binds it. Fails (and
+// leaves no file open) for a missing file, a directory, or one that cannot be read and written.
+IoStatus OpenAccountFile(const std::string& name);
+// Closes the previous file, creates the named file empty (truncating one that exists) and
+// opens it. Failure: run-time error.
+void CreateAccountFile(const std::string& name);
+void CloseAccountFile();
+// Deletes the bound file, closing it first. Failure: run-time error.
+void EraseAccountFile();
+bool AccountFileOpen();
+const std::string& AccountFileName();      // as bound, after resolving; stays bound after closing
+
+// The last three characters replaced by "DAT": "pelto.KON" gives "pelto.DAT".
+std::string StandingOrderFileName(const std::string& accountName);
+
+// For the read-only evaluations. I/O errors, a closed file and reading behind the last whole
+// record end in a run-time error.
+int CountAccountRecords();                 // whole 53-byte records
+BookingRecord ReadAccountRecord(int i);    // 1-based

@@ -1,0 +1,99 @@
+#include "account/booking_table.h"
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include "account/account_file.h"
+#include "platform/files.h"
+#include "platform/runtime.h"
+
+namespace {
+std::array<BookingRecord, BookingCapacity> Table;
+int Count = 0;
+int FileRecords = 0;
+// Where the records that did not fit into the table begin in the file, 0 when all fitted.
+size_t UnloadedAt = 0;
+
+size_t OffsetOf(int index) { return static_cast<size_t>(index) * BookingRecordSize; }
+
+[[noreturn]] void Fail(int code, const char* place) { RuntimeError(code, place, AccountFileName()); }
+
+std::vector<uint8_t> ReadOpenAccount(const char* place) {
+    if (!AccountFileOpen()) Fail(103, place);
+    std::vector<uint8_t> bytes;
+    if (IoStatus st = ReadWholeFile(AccountFileName(), bytes); !st) Fail(st.code, place);
+    return bytes;
+}
+
+void Save(const char* place, bool truncate) {
+    std::vector<uint8_t> bytes = SavedFileBytes(ReadOpenAccount(place), truncate);
+    if (IoStatus st = ReplaceFile(AccountFileName(), bytes); !st) Fail(st.code, place);
+    if (truncate && UnloadedAt != 0) UnloadedAt = OffsetOf(Count);
+}
+}  // namespace
+
+BookingRecord& BookingAt(int nr) {
+    assert(nr >= 1 && nr <= BookingCapacity);
+    return Table[static_cast<size_t>(nr - 1)];
+}
+
+int BookingCount() { return Count; }
+
+void SetBookingCount(int n) {
+    assert(n >= 0 && n <= BookingCapacity);
+    Count = n;
+}
+
+int FileRecordCount() { return FileRecords; }
+
+void SetFileRecordCount(int n) {
+    assert(n >= 0);
+    FileRecords = n;
+}
+
+void LoadBookingsFrom(std::span<const uint8_t> fileBytes) {
+    size_t records = fileBytes.size() / BookingRecordSize;
+    UnloadedAt = records > size_t{BookingCapacity} ? OffsetOf(BookingCapacity) : 0;
+    Count = static_cast<int>(std::min<size_t>(records, BookingCapacity));
+    for (int i = 0; i < Count; ++i) Table[static_cast<size_t>(i)] = DecodeBooking(&fileBytes[OffsetOf(i)]);
+    FileRecords = Count;
+}
+
+std::vector<uint8_t> SavedFileBytes(std::span<const uint8_t> oldFile, bool truncate) {
+    std::vector<uint8_t> out(OffsetOf(Count));
+    for (int i = 0; i < Count; ++i) EncodeBooking(Table[static_cast<size_t>(i)], &out[OffsetOf(i)]);
+    // A plain save keeps everything behind the table; a cut keeps only what was never loaded.
+    size_t keepFrom = !truncate ? out.size() : UnloadedAt != 0 ? UnloadedAt : oldFile.size();
+    if (oldFile.size() > keepFrom)
+        out.insert(out.end(), oldFile.begin() + static_cast<ptrdiff_t>(keepFrom), oldFile.end());
+    return out;
+}
+
+void LoadBookings() { LoadBookingsFrom(ReadOpenAccount("LoadBookings")); }
+
+void SaveBookings() { Save("SaveBookings", false); }
+
+void SaveBookingsTruncated() { Save("SaveBookingsTruncated", true); }
+
+Real48 LastBalance() { return Count == 0 ? Real48() : Table[static_cast<size_t>(Count - 1)].KONTOSTAND; }
+
+void RechainFrom(int k) {
+    assert(k >= 0 && k <= Count);
+    Real48 p = k == 0 ? Real48() : BookingAt(k).KONTOSTAND;
+    for (int i = k + 1; i <= Count; ++i) {
+        BookingRecord& r = BookingAt(i);
+        r.KONTOSTAND = (r.EINNAHMEN - r.AUSGABEN) + p;
+        p = r.KONTOSTAND;
+    }
+}
+
+void RenumberAndRechainAll() {
+    for (int i = 1; i <= Count; ++i) BookingAt(i).NR = static_cast<int16_t>(i);
+    RechainFrom(0);
+}
+
+void ResetBookingTable() {
+    for (BookingRecord& r : Table) ClearBooking(r);
+    Count = 0;
+    FileRecords = 0;
+    UnloadedAt = 0;
+}

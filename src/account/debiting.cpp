@@ -1,0 +1,128 @@
+#include "account/debiting.h"
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include "account/booking_table.h"
+#include "account/dates.h"
+
+namespace {
+DebitHooks Hooks;
+
+struct DueDate {
+    int Day, Month, Year;
+};
+
+// A two-digit year is refused rather than guessed: 01.02.95 is the year 95, which would book
+// nineteen centuries of catch-up.
+bool ReadWann(const std::string& wann, DueDate& due) {
+    ParsedDate p = ParseDate(wann);
+    if (p.Error != 0 || p.Date == 0) return false;
+    std::string_view year = std::string_view(wann).substr(wann.find('.', wann.find('.') + 1) + 1);
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (year.size() != 4 || !std::all_of(year.begin(), year.end(), digit)) return false;
+    due = {static_cast<int>(DayOf(p.Date)), static_cast<int>(MonthOf(p.Date)),
+           static_cast<int>(YearOf(p.Date))};
+    return true;
+}
+
+std::string WannText(int day, int month, int year) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", day, month, year);
+    return buf;
+}
+
+uint32_t DayNumberOf(int day, int month, int year) {
+    return DayNumber(PackDate(static_cast<uint32_t>(year), static_cast<uint32_t>(month),
+                              static_cast<uint32_t>(day)));
+}
+
+void StopAtCapacity() {
+    if (Hooks.CapacityStop)
+        Hooks.CapacityStop();
+    else
+        SaveBookings();
+}
+
+// Appends one booking dated on `wann` (TT.MM.JJJJ). An expense when AUSGABEN is above 0, else
+// the income as it stands, as a shortcut of the same slot would book it, so a negative income
+// lowers the balance and a negative expense is not booked. False: capacity stop.
+bool BookDue(const StandingOrderEntry& entry, const std::string& wann) {
+    if (BookingCount() >= BookingCapacity) {
+        StopAtCapacity();
+        return false;
+    }
+    int n = BookingCount() + 1;
+    Real48 prev = n == 1 ? Real48() : BookingAt(n - 1).KONTOSTAND;
+    SetBookingCount(n);
+    BookingRecord& r = BookingAt(n);
+    ClearBooking(r);
+    r.NR = static_cast<int16_t>(n);
+    r.DATUM = wann.substr(0, 2) + wann.substr(3, 2) + wann.substr(8, 2);
+    r.VERWENDUNGSZWECK = entry.KLARTEXT.Text();
+    if (entry.AUSGABEN > Real48()) {
+        r.AUSGABEN = entry.AUSGABEN;
+        r.KONTOSTAND = prev - entry.AUSGABEN;
+    } else if (entry.EINNAHMEN.IsZero()) {
+        r.KONTOSTAND = prev;
+    } else {
+        r.EINNAHMEN = entry.EINNAHMEN;
+        r.KONTOSTAND = prev + entry.EINNAHMEN;
+    }
+    if (Hooks.Booked) Hooks.Booked();
+    if (n >= BookingCapacity) {
+        StopAtCapacity();
+        return false;
+    }
+    return true;
+}
+
+bool DebitYearly(StandingOrderEntry& entry, DueDate due) {
+    entry.WANN = WannText(due.Day, due.Month, due.Year);
+    if (!BookDue(entry, entry.WANN.Text())) return false;
+    int year = due.Year + 1;
+    if (year > 9999) {
+        entry.WANN = "";
+        return true;
+    }
+    if (due.Month == 2 && due.Day == 29 && !IsLeapYear(static_cast<uint16_t>(year))) due.Day = 28;
+    entry.WANN = WannText(due.Day, due.Month, year);
+    return true;
+}
+
+// Books every period up to today. A day of 28 or more is remembered, so within one run the
+// dates go back to it after a short month; February always counts 28 days here.
+bool DebitPeriodic(StandingOrderEntry& entry, DueDate due, int stepMonths, uint32_t today) {
+    int d = due.Day, m = due.Month, y = due.Year;
+    int rememberedDay = d >= 28 ? d : 0;
+    for (;;) {
+        int shownDay = stepMonths == 3 && m == 2 && d > 28 ? 28 : d;
+        entry.WANN = WannText(shownDay, m, y);
+        if (DayNumberOf(shownDay, m, y) > today) return true;
+        if (!BookDue(entry, entry.WANN.Text())) return false;
+        m += stepMonths;
+        if (m > 12) {
+            m -= 12;
+            ++y;
+        }
+        if (rememberedDay) d = std::min(rememberedDay, m == 2 ? 28 : MonthLengths[m - 1]);
+        if (y > 9999) {
+            entry.WANN = "";
+            return true;
+        }
+    }
+}
+}  // namespace
+
+void SetDebitHooks(const DebitHooks& hooks) { Hooks = hooks; }
+
+bool DebitStandingOrder(StandingOrderEntry& entry, uint32_t today) {
+    DueDate due{};
+    if (entry.WANN.Empty() || !ReadWann(entry.WANN.Text(), due)) return true;
+    if (DayNumberOf(due.Day, due.Month, due.Year) > today) return true;
+    const std::string& art = entry.ART.Text();
+    if (art == "J") return DebitYearly(entry, due);
+    if (art == "M") return DebitPeriodic(entry, due, 1, today);
+    if (art == "V") return DebitPeriodic(entry, due, 3, today);
+    if (art == "H") return DebitPeriodic(entry, due, 6, today);
+    return true;
+}

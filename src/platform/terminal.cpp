@@ -1,0 +1,581 @@
+// The ncurses terminal: presents screen memory, turns keys and mouse reports into key events,
+// and turns SIGTERM, SIGHUP and SIGWINCH into work for the main thread (a self-pipe beside
+// the terminal in every poll). Crash signals only give the terminal back and die.
+#define NCURSES_WIDECHAR 1
+#include "platform/terminal.h"
+#include <fcntl.h>
+#include <ncurses.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <cwchar>
+#include <deque>
+#include <utility>
+#include <vector>
+#include "platform/cp437.h"
+#include "platform/runtime.h"
+#include "platform/terminal_input.h"
+#include "platform/terminal_render.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+int SignalPipe[2] = {-1, -1};
+struct termios ShellModes;
+volatile sig_atomic_t HaveShellModes = 0;
+volatile sig_atomic_t CursesUp = 0;      // the crash handler must call endwin
+volatile sig_atomic_t MotionMouse = 0;   // we switched on any-motion mouse reports
+alignas(16) char CrashStack[64 * 1024];  // a stack overflow still gets the terminal back
+
+constexpr char MotionOn[] = "\033[?1003h";
+constexpr char MotionOff[] = "\033[?1003l";
+
+void OnSignal(int signo) {
+    int saved = errno;
+    auto b = static_cast<unsigned char>(signo);
+    ssize_t ignored = write(SignalPipe[1], &b, 1);  // a full pipe already holds a wake-up
+    (void)ignored;
+    errno = saved;
+}
+
+// Caught rather than ignored, so a child process starts with the default action again.
+void OnHarmlessSignal(int) {}
+
+void OnCrash(int signo) {
+    if (CursesUp) {
+        if (MotionMouse) {
+            ssize_t ignored = write(STDOUT_FILENO, MotionOff, sizeof MotionOff - 1);
+            (void)ignored;
+        }
+        endwin();  // not async-signal-safe; the process dies anyway
+    }
+    if (HaveShellModes) tcsetattr(STDIN_FILENO, TCSANOW, &ShellModes);
+    raise(signo);  // SA_RESETHAND: the default action this time
+}
+
+bool InstallSignalHandlers() {
+    if (SignalPipe[0] < 0 && pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sa.sa_handler = OnSignal;
+    for (int sig : {SIGTERM, SIGHUP, SIGWINCH}) sigaction(sig, &sa, nullptr);
+    // Raw mode makes ^C, ^\ and ^Z keys; sent from outside they are ignored.
+    sa.sa_handler = OnHarmlessSignal;
+    for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE}) sigaction(sig, &sa, nullptr);
+
+    stack_t ss{};
+    ss.ss_sp = CrashStack;
+    ss.ss_size = sizeof CrashStack;
+    sigaltstack(&ss, nullptr);
+    sa.sa_handler = OnCrash;
+    sa.sa_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL}) sigaction(sig, &sa, nullptr);
+    return true;
+}
+
+void DefaultSignals() {
+    for (int sig : {SIGTERM, SIGHUP, SIGWINCH}) signal(sig, SIG_DFL);
+}
+
+const char* StringCap(const char* name) {
+    char* value = tigetstr(name);
+    return value == nullptr || value == reinterpret_cast<char*>(-1) ? nullptr : value;
+}
+
+bool TextFits(const wchar_t* text) {
+    for (; *text; ++text)
+        if (wcwidth(*text) != 1) return false;
+    return true;
+}
+
+class TerminalBackend final : public Backend {
+public:
+    bool Start(std::string& error);
+    void Present(const Cell* cells, int cursorCol, int cursorRow, bool cursorVisible) override;
+    bool WaitEvent(KeyEvent& event, int timeoutMs) override;
+    bool EventPending() override;
+    DateTime Now() override;
+    void Pause(int pauseMs) override;
+    void Sound(int hz) override;
+    void NoSound() override {}
+    void Bell() override { beep(); }
+    bool Monochrome() override { return Mode == ColorMode::Mono; }
+    void Suspend() override;
+    void Resume() override;
+    void Shutdown() override;
+
+private:
+    enum class View { Unknown, Notice, Frame };
+
+    void SetUpColors();
+    void SetUpMouse();
+    void SetUpCtrlKeys();
+    void SetUpGlyphs();
+    bool Poll(int timeoutMs, bool withInput);
+    void HandleSignals();
+    void ReadInput();
+    void TakeMouse(std::vector<TermInput>& burst);
+    bool MapKey(int code, TermKey& key) const;
+    void Resized();
+    void Repaint();
+    void ShowNotice();
+    void DrawCell(int index);
+    void PlaceCursor();
+    void SetMotionReports(bool on);
+
+    SCREEN* Screen = nullptr;
+    bool Active = false;  // ncurses owns the terminal (not suspended)
+    bool Down = false;    // Shutdown ran
+    ColorMode Mode = ColorMode::Mono;
+    bool MouseMotionCapable = false;
+    View Shown = View::Unknown;
+    std::array<Cell, ScreenCellCount> Frame{};  // what the program last presented
+    int CurCol = 1, CurRow = 1;
+    bool CurVisible = false;
+    int CursorState = -1;  // the last curs_set value
+    std::array<wchar_t, 256> Glyphs{};
+    bool UnicodeNotice = true;
+    std::deque<KeyEvent> Queue;
+    InputDecoder Decoder;
+    std::vector<std::pair<int, TermKey>> CtrlKeyCodes;
+    int EmptyReads = 0;
+};
+
+TerminalBackend* Instance = nullptr;
+
+void ShutdownInstance() {
+    if (Instance) Instance->Shutdown();
+}
+
+bool TerminalBackend::Start(std::string& error) {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        error = "standard input and output must be a terminal";
+        return false;
+    }
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || *term == '\0') {
+        error = "TERM is not set, so the terminal type is unknown";
+        return false;
+    }
+    if (tcgetattr(STDIN_FILENO, &ShellModes) == 0) HaveShellModes = 1;
+    // Before newterm, so ncurses keeps its own handlers out of the way.
+    if (!InstallSignalHandlers()) {
+        error = "cannot create the signal pipe";
+        return false;
+    }
+    Screen = newterm(nullptr, stdout, stdin);
+    if (Screen == nullptr) {
+        error = std::string("unknown terminal type \"") + term + "\" (TERM)";
+        return false;
+    }
+    set_term(Screen);
+    CursesUp = 1;
+    Active = true;
+    if (StringCap("cup") == nullptr) {
+        Shutdown();
+        error = std::string("terminal type \"") + term + "\" cannot position the cursor";
+        return false;
+    }
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    typeahead(-1);  // a frame always goes out whole
+    // 25 ms: Alt+letter (ESC, then the letter) still arrives as one key, and a lone Esc
+    // feels instant.
+    set_escdelay(25);
+    SetUpColors();
+    SetUpMouse();
+    SetUpCtrlKeys();
+    SetUpGlyphs();
+    return true;
+}
+
+void TerminalBackend::SetUpColors() {
+    const char* noColor = std::getenv("NO_COLOR");
+    Mode = ColorMode::Mono;
+    if ((noColor != nullptr && *noColor != '\0') || !has_colors() || start_color() != OK) return;
+    if (COLORS >= 16 && COLOR_PAIRS >= PairCount(ColorMode::Colors16))
+        Mode = ColorMode::Colors16;
+    else if (COLORS >= 8 && COLOR_PAIRS >= PairCount(ColorMode::Colors8))
+        Mode = ColorMode::Colors8;
+    else
+        return;
+    // Pair 0 then means the terminal's own colours, which ncurses falls back to after each
+    // update: a plain reset instead of setting white on black again. With 8 colours pair 0
+    // is in use.
+    if (Mode == ColorMode::Colors16) use_default_colors();
+    int fgCount = Mode == ColorMode::Colors16 ? 16 : 8;
+    for (int bg = 0; bg < 8; ++bg)
+        for (int fg = 0; fg < fgCount; ++fg)
+            if (short pair = PairNumber(fg, bg, Mode); pair != 0)
+                init_pair(pair, TerminalColor(fg), TerminalColor(bg));
+}
+
+void TerminalBackend::SetUpMouse() {
+    mouseinterval(0);  // presses as they come, no click detection
+    if (mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr) == 0) return;
+    // ncurses asks an xterm for button reports only; movement needs mode 1003.
+    const char* kmous = StringCap("kmous");
+    MouseMotionCapable = kmous != nullptr && kmous[0] == '\033' && kmous[1] == '[';
+    SetMotionReports(true);
+}
+
+void TerminalBackend::SetMotionReports(bool on) {
+    if (!MouseMotionCapable || (MotionMouse != 0) == on) return;
+    // Straight to the terminal: ncurses has flushed its own buffer after every refresh.
+    const char* seq = on ? MotionOn : MotionOff;
+    ssize_t ignored = write(STDOUT_FILENO, seq, std::strlen(seq));
+    (void)ignored;
+    MotionMouse = on ? 1 : 0;
+}
+
+void TerminalBackend::SetUpCtrlKeys() {
+    struct CtrlKey {
+        const char* Cap;
+        const char* Xterm;
+        TermKey Key;
+    };
+    static const CtrlKey keys[] = {
+        {"kLFT5", "\033[1;5D", TermKey::CtrlLeft}, {"kRIT5", "\033[1;5C", TermKey::CtrlRight},
+        {"kUP5", "\033[1;5A", TermKey::CtrlUp},    {"kDN5", "\033[1;5B", TermKey::CtrlDown},
+        {"kHOM5", "\033[1;5H", TermKey::CtrlHome}, {"kEND5", "\033[1;5F", TermKey::CtrlEnd},
+        {"kPRV5", "\033[5;5~", TermKey::CtrlPgUp}, {"kNXT5", "\033[6;5~", TermKey::CtrlPgDn},
+    };
+    int nextFree = KEY_MAX + 1;
+    // The terminfo entry's sequence, and the xterm one that terminals emulating it (tmux
+    // among them) send even when their entry lacks it.
+    for (const CtrlKey& k : keys) {
+        for (const char* seq : {StringCap(k.Cap), k.Xterm}) {
+            if (seq == nullptr) continue;
+            int code = key_defined(seq);
+            if (code < 0) continue;  // a prefix of another key's sequence
+            if (code == 0) {
+                for (char* bound; (bound = keybound(nextFree, 0)) != nullptr; ++nextFree)
+                    std::free(bound);
+                code = nextFree++;
+                if (define_key(seq, code) != OK) continue;
+            }
+            CtrlKeyCodes.emplace_back(code, k.Key);
+        }
+    }
+}
+
+// What each cp437 byte shows: its Unicode character where the locale can show it in one
+// cell, else an ASCII stand-in (a non-UTF-8 locale gets + - | for frames).
+void TerminalBackend::SetUpGlyphs() {
+    for (int ch = 0; ch < 256; ++ch) {
+        auto u = static_cast<wchar_t>(Cp437ToUnicode(static_cast<uint8_t>(ch)));
+        Glyphs[ch] =
+            wcwidth(u) == 1 ? u : static_cast<wchar_t>(AsciiFallback(static_cast<uint8_t>(ch)));
+    }
+    UnicodeNotice = TextFits(L"\u00f6\u00df");
+}
+
+void TerminalBackend::Present(const Cell* cells, int cursorCol, int cursorRow, bool cursorVisible) {
+    bool changed = cursorCol != CurCol || cursorRow != CurRow || cursorVisible != CurVisible;
+    CurCol = cursorCol;
+    CurRow = cursorRow;
+    CurVisible = cursorVisible;
+    if (!Active || Shown != View::Frame) {
+        std::copy(cells, cells + ScreenCellCount, Frame.begin());
+        if (Active) Repaint();
+        return;
+    }
+    for (int i = 0; i < ScreenCellCount; ++i) {
+        if (cells[i].Char == Frame[i].Char && cells[i].Attr == Frame[i].Attr) continue;
+        Frame[i] = cells[i];
+        DrawCell(i);
+        changed = true;
+    }
+    if (!changed) return;
+    PlaceCursor();
+    wrefresh(stdscr);
+}
+
+void TerminalBackend::Repaint() {
+    if (LINES < ScreenRows || COLS < ScreenCols) {
+        ShowNotice();
+        return;
+    }
+    werase(stdscr);
+    for (int i = 0; i < ScreenCellCount; ++i) DrawCell(i);
+    PlaceCursor();
+    wrefresh(stdscr);
+    Shown = View::Frame;
+}
+
+void TerminalBackend::ShowNotice() {
+    const wchar_t* lines[2] = {
+        UnicodeNotice ? L"Bitte das Fenster auf mindestens 80x25 vergr\u00f6\u00dfern"
+                      : L"Bitte das Fenster auf mindestens 80x25 vergroessern",
+        L"Please enlarge the window to at least 80x25",
+    };
+    werase(stdscr);
+    for (int i = 0; i < 2; ++i) {
+        int length = static_cast<int>(std::wcslen(lines[i]));
+        int row = std::max(0, LINES / 2 - 1) + i;
+        if (row >= LINES) break;
+        mvwaddnwstr(stdscr, row, std::max(0, (COLS - length) / 2), lines[i], COLS);
+    }
+    if (CursorState != 0) {
+        curs_set(0);
+        CursorState = 0;
+    }
+    leaveok(stdscr, TRUE);
+    wrefresh(stdscr);
+    Shown = View::Notice;
+}
+
+void TerminalBackend::DrawCell(int index) {
+    const Cell& cell = Frame[index];
+    CellStyle style = StyleFor(cell.Attr, Mode);
+    attr_t attrs = A_NORMAL;
+    if (style.Bold) attrs |= A_BOLD;
+    if (style.Blink) attrs |= A_BLINK;
+    if (style.Reverse) attrs |= A_REVERSE;
+    if (style.Underline) attrs |= A_UNDERLINE;
+    wchar_t text[2] = {Glyphs[cell.Char], 0};
+    cchar_t cc;
+    setcchar(&cc, text, attrs, style.Pair, nullptr);
+    // The bottom right cell reports an error (the cursor cannot move past it) but is drawn.
+    mvwadd_wch(stdscr, index / ScreenCols, index % ScreenCols, &cc);
+}
+
+void TerminalBackend::PlaceCursor() {
+    int want = CurVisible ? 1 : 0;
+    if (want != CursorState) {
+        curs_set(want);
+        CursorState = want;
+    }
+    leaveok(stdscr, CurVisible ? FALSE : TRUE);  // a hidden cursor need not be moved
+    if (CurVisible)
+        wmove(stdscr, std::clamp(CurRow, 1, ScreenRows) - 1, std::clamp(CurCol, 1, ScreenCols) - 1);
+}
+
+// Waits for input (when withInput) or a signal; false on timeout or interruption.
+bool TerminalBackend::Poll(int timeoutMs, bool withInput) {
+    pollfd fds[2] = {{SignalPipe[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    int n = poll(fds, withInput ? 2 : 1, timeoutMs);
+    if (n <= 0) return false;
+    if (fds[0].revents & POLLIN) HandleSignals();
+    if (!withInput) return false;
+    if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) ExitProgram(128 + SIGHUP);
+    return (fds[1].revents & POLLIN) != 0;
+}
+
+void TerminalBackend::HandleSignals() {
+    unsigned char buf[64];
+    bool resized = false;
+    int ending = 0;
+    for (ssize_t n; (n = read(SignalPipe[0], buf, sizeof buf)) > 0;) {
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buf[i] == SIGWINCH)
+                resized = true;
+            else if (ending == 0)
+                ending = buf[i];
+        }
+    }
+    if (ending != 0) ExitProgram(128 + ending);
+    if (resized) Resized();
+}
+
+void TerminalBackend::Resized() {
+    if (!Active) return;  // Resume looks at the size anyway
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+        resize_term(ws.ws_row, ws.ws_col);
+    clearok(curscr, TRUE);
+    Repaint();
+}
+
+bool TerminalBackend::MapKey(int code, TermKey& key) const {
+    switch (code) {
+    case KEY_UP: key = TermKey::Up; return true;
+    case KEY_DOWN: key = TermKey::Down; return true;
+    case KEY_LEFT: key = TermKey::Left; return true;
+    case KEY_RIGHT: key = TermKey::Right; return true;
+    case KEY_HOME:
+    case KEY_FIND: key = TermKey::Home; return true;
+    case KEY_END:
+    case KEY_SELECT: key = TermKey::End; return true;
+    case KEY_PPAGE: key = TermKey::PgUp; return true;
+    case KEY_NPAGE: key = TermKey::PgDn; return true;
+    case KEY_IC: key = TermKey::Ins; return true;
+    case KEY_DC: key = TermKey::Del; return true;
+    case KEY_BTAB: key = TermKey::ShiftTab; return true;
+    case KEY_BACKSPACE: key = TermKey::Backspace; return true;
+    case KEY_ENTER: key = TermKey::Enter; return true;
+    default: break;
+    }
+    if (code >= KEY_F(1) && code <= KEY_F(12)) {
+        key = static_cast<TermKey>(static_cast<int>(TermKey::F1) + code - KEY_F(1));
+        return true;
+    }
+    for (const auto& [ctrlCode, ctrlKey] : CtrlKeyCodes) {
+        if (ctrlCode == code) {
+            key = ctrlKey;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TerminalBackend::TakeMouse(std::vector<TermInput>& burst) {
+    MEVENT me;
+    if (getmouse(&me) != OK) return;
+    MouseAction action = MouseAction::Other;
+    // A press and its release read in one go come as a click, whatever the interval.
+    if (me.bstate &
+        (BUTTON1_PRESSED | BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON1_TRIPLE_CLICKED))
+        action = MouseAction::LeftPress;
+    else if (me.bstate &
+             (BUTTON3_PRESSED | BUTTON3_CLICKED | BUTTON3_DOUBLE_CLICKED | BUTTON3_TRIPLE_CLICKED))
+        action = MouseAction::RightPress;
+    else if (me.bstate & BUTTON4_PRESSED)
+        action = MouseAction::WheelUp;
+    else if (me.bstate & BUTTON5_PRESSED)
+        action = MouseAction::WheelDown;
+    else if (me.bstate & REPORT_MOUSE_POSITION)
+        action = MouseAction::Motion;
+    burst.push_back(TermInput::Pointer(action, me.x, me.y));
+}
+
+// Takes everything ncurses can give without waiting, so nothing stays buffered inside it
+// while we block in poll.
+void TerminalBackend::ReadInput() {
+    std::vector<TermInput> burst;
+    bool any = false;
+    wtimeout(stdscr, 0);
+    for (;;) {
+        wint_t wch = 0;
+        int rc = wget_wch(stdscr, &wch);
+        if (rc == ERR) break;
+        any = true;
+        if (rc != KEY_CODE_YES) {
+            burst.push_back(TermInput::Character(static_cast<char32_t>(wch)));
+            continue;
+        }
+        TermKey key;
+        if (wch == KEY_MOUSE)
+            TakeMouse(burst);
+        else if (wch == KEY_RESIZE)
+            Resized();
+        else if (MapKey(static_cast<int>(wch), key))
+            burst.push_back(TermInput::Named(key));
+    }
+    // A terminal that stays readable but yields nothing is gone.
+    EmptyReads = any ? 0 : EmptyReads + 1;
+    if (EmptyReads > 100) ExitProgram(128 + SIGHUP);
+    std::vector<KeyEvent> events;
+    int dropped = Decoder.Decode(burst, events);
+    Queue.insert(Queue.end(), events.begin(), events.end());
+    for (int i = 0; i < dropped; ++i) beep();  // a character cp437 lacks
+}
+
+bool TerminalBackend::WaitEvent(KeyEvent& event, int timeoutMs) {
+    Clock::time_point start = Clock::now();
+    for (;;) {
+        if (!Queue.empty()) {
+            event = Queue.front();
+            Queue.pop_front();
+            return true;
+        }
+        int remaining = -1;
+        if (timeoutMs >= 0) {
+            auto elapsed =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+            remaining = std::max(0, timeoutMs - static_cast<int>(elapsed.count()));
+        }
+        if (Poll(remaining, true))
+            ReadInput();
+        else if (remaining == 0)
+            return false;
+    }
+}
+
+bool TerminalBackend::EventPending() {
+    if (Queue.empty() && Poll(0, true)) ReadInput();
+    return !Queue.empty();
+}
+
+DateTime TerminalBackend::Now() {
+    time_t t = time(nullptr);
+    struct tm tm {};
+    localtime_r(&t, &tm);
+    return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday,
+                    tm.tm_hour,        tm.tm_min,     tm.tm_sec};
+}
+
+void TerminalBackend::Pause(int pauseMs) {
+    Clock::time_point end = Clock::now() + std::chrono::milliseconds(std::max(0, pauseMs));
+    for (;;) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+        Poll(static_cast<int>(std::max<decltype(left)>(0, left)), false);
+        if (left <= 0) return;
+    }
+}
+
+void TerminalBackend::Sound(int) { beep(); }
+
+void TerminalBackend::Suspend() {
+    if (!Active || Down) return;
+    SetMotionReports(false);
+    def_prog_mode();
+    endwin();
+    Active = false;
+    CursesUp = 0;
+}
+
+void TerminalBackend::Resume() {
+    if (Active || Down) return;
+    reset_prog_mode();
+    Active = true;
+    CursesUp = 1;
+    SetMotionReports(true);
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+        resize_term(ws.ws_row, ws.ws_col);
+    CursorState = -1;
+    clearok(curscr, TRUE);
+    Repaint();
+}
+
+void TerminalBackend::Shutdown() {
+    if (Down) return;
+    Down = true;
+    if (Active) {
+        SetMotionReports(false);
+        curs_set(1);
+        endwin();
+        Active = false;
+    }
+    CursesUp = 0;
+    DefaultSignals();
+}
+}  // namespace
+
+Backend* StartTerminal(std::string& error) {
+    auto* backend = new TerminalBackend;
+    if (!backend->Start(error)) {
+        backend->Shutdown();
+        delete backend;
+        return nullptr;
+    }
+    Instance = backend;
+    InstallBackend(backend);
+    AddTerminationAction(ShutdownInstance);
+    std::atexit(ShutdownInstance);  // also when the termination actions were reset
+    return backend;
+}

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "account/account_file.h"
+#include "account/booking_table.h"
+#include "account/debiting.h"
+#include "account/standing_orders.h"
+#include "platform/runtime.h"
+#include "support/scenario.h"
+
+namespace {
+constexpr size_t DatBytes = size_t{StandingOrderSlots} * StandingOrderRecordSize;
+
+std::vector<uint8_t> AccountBytes(int n) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(n) * BookingRecordSize);
+    for (int i = 1; i <= n; ++i) {
+        BookingRecord r;
+        r.NR = static_cast<int16_t>(i);
+        r.EINNAHMEN = Real48::FromCents(100);
+        r.KONTOSTAND = Real48::FromCents(100 * i);
+        EncodeBooking(r, &bytes[(i - 1) * BookingRecordSize]);
+    }
+    return bytes;
+}
+
+StandingOrderEntry Order(const char* wann, const char* art, int64_t outCents) {
+    StandingOrderEntry e;
+    e.KÜRZEL = "-MI";
+    e.KLARTEXT = "Miete";
+    e.AUSGABEN = Real48::FromCents(outCents);
+    e.ART = art;
+    e.WANN = wann;
+    return e;
+}
+
+// 30 slots, the given ones first; every slot carries bytes that a plain encoding would not
+// give: garbage behind the string lengths and in the reserved part.
+std::vector<uint8_t> DatBytesWith(const std::vector<StandingOrderEntry>& orders, size_t extra = 0) {
+    std::vector<uint8_t> bytes(DatBytes + extra);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+    for (int k = 0; k < StandingOrderSlots; ++k) {
+        uint8_t* rec = &bytes[static_cast<size_t>(k) * StandingOrderRecordSize];
+        StandingOrderEntry e = k < static_cast<int>(orders.size()) ? orders[k] : StandingOrderEntry{};
+        for (int i = 0; i < 245; ++i) e.Reserved[i] = rec[57 + i];
+        std::vector<uint8_t> plain(StandingOrderRecordSize);
+        EncodeStandingOrder(e, plain.data());
+        // Copy the fields' used bytes only; what lies behind each length stays garbage.
+        auto copy = [&](int at, int used) { std::copy(&plain[at], &plain[at + used], rec + at); };
+        copy(0, 1 + e.KÜRZEL.Length());
+        copy(6, 1 + e.KLARTEXT.Length());
+        copy(32, 12);
+        copy(44, 1 + e.ART.Length());
+        copy(46, 1 + e.WANN.Length());
+        copy(302, 6);
+    }
+    return bytes;
+}
+
+void OpenAccount(Scenario& s, int bookings) {
+    s.WriteFile("KONTO.KON", AccountBytes(bookings));
+    ASSERT_TRUE(OpenAccountFile("KONTO.KON"));
+    LoadBookings();
+}
+}  // namespace
+
+TEST(StandingOrders, AMissingFileIsCreatedWithThirtyEmptySlots) {
+    Scenario s;
+    OpenAccount(s, 0);
+    StandingOrder(4).WANN = "01.01.1990";                  // left over from another account
+    RunStandingOrders(false);
+    std::vector<uint8_t> dat = s.ReadFile("KONTO.DAT");
+    ASSERT_EQ(dat.size(), DatBytes);
+    for (int k = 0; k < StandingOrderSlots; ++k) {
+        SCOPED_TRACE(k + 1);
+        std::vector<uint8_t> expected(StandingOrderRecordSize, 0);
+        expected[44] = 1;
+        expected[45] = 'M';
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), dat.begin() + k * StandingOrderRecordSize));
+        EXPECT_EQ(StandingOrder(k + 1).ART, "M");
+        EXPECT_TRUE(StandingOrder(k + 1).WANN.Empty());
+    }
+    EXPECT_EQ(BookingCount(), 0);
+    EXPECT_FALSE(s.FileExists(".KONTO.DAT.tmp"));
+}
+
+TEST(StandingOrders, LoadOnlyNeverBooksAndRewritesEveryByte) {
+    Scenario s;
+    OpenAccount(s, 2);
+    std::vector<uint8_t> old = DatBytesWith({Order("01.01.1995", "M", 65000), Order("01.02.1994", "J", 100)},
+                                            2 * StandingOrderRecordSize + 11);
+    s.WriteFile("KONTO.DAT", old);
+    RunStandingOrders(true);
+    EXPECT_EQ(BookingCount(), 2);
+    EXPECT_EQ(s.ReadFile("KONTO.DAT"), old);
+    EXPECT_EQ(s.ReadFile("KONTO.KON"), AccountBytes(2));
+    EXPECT_EQ(StandingOrder(1).KLARTEXT, "Miete");
+    EXPECT_EQ(StandingOrder(2).WANN, "01.02.1994");
+}
+
+TEST(StandingOrders, ASaveWritesOnlyTheChangedFields) {
+    Scenario s;
+    OpenAccount(s, 0);
+    std::vector<uint8_t> old = DatBytesWith({}, 3);
+    s.WriteFile("KONTO.DAT", old);
+    RunStandingOrders(true);
+    StandingOrder(3).KLARTEXT = "Neu";
+    SetCreditLimit(Real48::FromCents(-50000));
+    SaveStandingOrders();
+    std::vector<uint8_t> now = s.ReadFile("KONTO.DAT");
+    ASSERT_EQ(now.size(), old.size());
+    for (size_t i = 0; i < now.size(); ++i) {
+        bool klartext3 = i >= 2 * StandingOrderRecordSize + 6 && i < 2 * StandingOrderRecordSize + 32;
+        bool limit = i >= 302 && i < 308;
+        if (!klartext3 && !limit && now[i] != old[i]) FAIL() << "byte " << i << " changed";
+    }
+    StandingOrderEntry third = DecodeStandingOrder(&now[2 * StandingOrderRecordSize]);
+    EXPECT_EQ(third.KLARTEXT, "Neu");
+    EXPECT_EQ(now[2 * StandingOrderRecordSize + 6 + 4], 0);    // zeros behind the new text
+    EXPECT_EQ(FormatFixed(DecodeStandingOrder(now.data()).CreditLimitField, 1, 2), "-500.00");
+    EXPECT_EQ(FormatFixed(CreditLimit(), 1, 2), "-500.00");
+}
+
+TEST(StandingOrders, DueOrdersReachTheAccountFileBeforeTheirDueDatesMove) {
+    Scenario s;                                            // today 15.04.1995
+    s.WriteFile("konto.kon", AccountBytes(2));
+    s.WriteFile("KONTO.DAT", DatBytesWith({Order("01.03.1995", "M", 65000), Order("01.05.1995", "M", 100)}));
+    ASSERT_TRUE(OpenAccountFile("KONTO.KON"));
+    LoadBookings();
+    RunStandingOrders(false);
+    EXPECT_FALSE(s.FileExists("konto.DAT"));               // the existing file was found
+
+    std::vector<uint8_t> kon = s.ReadFile("konto.kon");
+    ASSERT_EQ(kon.size(), 4u * BookingRecordSize);
+    BookingRecord third = DecodeBooking(&kon[2 * BookingRecordSize]);
+    BookingRecord fourth = DecodeBooking(&kon[3 * BookingRecordSize]);
+    EXPECT_EQ(third.DATUM, "010395");
+    EXPECT_EQ(fourth.DATUM, "010495");
+    EXPECT_EQ(fourth.NR, 4);
+    EXPECT_EQ(FormatFixed(fourth.KONTOSTAND, 1, 2), "-1298.00");
+
+    std::vector<uint8_t> dat = s.ReadFile("KONTO.DAT");
+    EXPECT_EQ(DecodeStandingOrder(dat.data()).WANN, "01.05.1995");
+    EXPECT_EQ(DecodeStandingOrder(&dat[StandingOrderRecordSize]).WANN, "01.05.1995");
+}
+
+TEST(StandingOrders, NothingDueLeavesTheAccountFileAlone) {
+    Scenario s;
+    OpenAccount(s, 1);
+    s.WriteFile("KONTO.DAT", DatBytesWith({Order("16.04.1995", "M", 100)}));
+    SetFileFaultHook([](const char*, const std::string& name) { return name == "KONTO.KON" ? 101 : 0; });
+    RunStandingOrders(false);                              // a save of the account would fail
+    SetFileFaultHook(nullptr);
+    EXPECT_EQ(BookingCount(), 1);
+}
+
+TEST(StandingOrders, TheCapacityStopSavesTheAccountButNotTheDueDates) {
+    Scenario s;
+    OpenAccount(s, 598);
+    std::vector<uint8_t> old = DatBytesWith({Order("15.02.1995", "M", 1000), Order("01.01.1995", "M", 500)});
+    s.WriteFile("KONTO.DAT", old);
+    RunStandingOrders(false);                              // no hooks: the table is saved here
+    EXPECT_EQ(BookingCount(), 600);
+    EXPECT_EQ(s.ReadFile("KONTO.KON").size(), 600u * BookingRecordSize);
+    EXPECT_EQ(s.ReadFile("KONTO.DAT"), old);
+    EXPECT_TRUE(StandingOrder(2).WANN.Empty());            // never read
+}
+
+TEST(StandingOrders, TheCapacityStopGoesThroughTheHook) {
+    Scenario s;
+    OpenAccount(s, 599);
+    s.WriteFile("KONTO.DAT", DatBytesWith({Order("15.04.1995", "J", 1000)}));
+    static int stops = 0;
+    SetDebitHooks({nullptr, [] { ++stops; }});
+    RunStandingOrders(false);
+    SetDebitHooks({});
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(BookingCount(), 600);
+    EXPECT_EQ(s.ReadFile("KONTO.KON").size(), 599u * BookingRecordSize);  // the hook saves, not we
+}
+
+using StandingOrdersDeathTest = testing::Test;
+
+TEST(StandingOrdersDeathTest, AShortOrUnwritableFileEndsTheProgram) {
+    Scenario s;
+    OpenAccount(s, 0);
+    s.WriteFile("KONTO.DAT", std::vector<uint8_t>(DatBytes - 1, 0));
+    SetExitHook(nullptr);
+    EXPECT_EXIT(RunStandingOrders(true), testing::ExitedWithCode(100), "Runtime error 100 at RunStandingOrders\n.*KONTO.DAT");
+    s.WriteFile("KONTO.DAT", DatBytesWith({}));
+    EXPECT_EXIT(
+        {
+            SetFileFaultHook([](const char*, const std::string&) { return 101; });
+            RunStandingOrders(true);
+        },
+        testing::ExitedWithCode(101), "at SaveStandingOrders\n.*KONTO.DAT");
+}

@@ -1,0 +1,73 @@
+# Sourced by the end-to-end scripts: a private tmux server with one 80x25 pane that runs the
+# binary through a wrapper, which records `stty -g` and the exit status around it.
+set -u
+E2E_BIN=$(readlink -f "${1:?usage: $0 path/to/finoza}")
+if ! command -v tmux >/dev/null 2>&1; then
+    echo "SKIP: tmux is not installed"
+    exit 0
+fi
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+E2E_SOCKET=finoza-e2e-$$
+E2E_DIR=$(mktemp -d)
+trap 'tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1; rm -rf "$E2E_DIR"' EXIT
+
+fail() {
+    echo "FAIL: $*"
+    if tmux -L "$E2E_SOCKET" has-session 2>/dev/null; then
+        echo "--- screen:"
+        tmux -L "$E2E_SOCKET" capture-pane -t "${E2E_SESSION:-}" -p
+    fi
+    exit 1
+}
+
+tm() { tmux -L "$E2E_SOCKET" "$@"; }
+keys() { tm send-keys -t "$E2E_SESSION" "$@"; }
+
+# start_program [VAR=value ...] [-- extra words before the binary, e.g. faketime ...]
+# Runs the binary in a fresh pane; the environment words apply to it only.
+start_program() {
+    local envs=() prefix=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do envs+=("$1"); shift; done
+    [ $# -gt 0 ] && shift
+    prefix=("$@")
+    rm -f "$E2E_DIR"/{before,after,rc,pid}
+    cat >"$E2E_DIR/run" <<WRAP
+#!/bin/bash
+stty -g >"$E2E_DIR/before"
+env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 ${envs[*]:-} \
+    bash -c 'echo \$\$ >"$E2E_DIR/pid"; exec "\$@"' finoza ${prefix[*]:-} "$E2E_BIN"
+echo \$? >"$E2E_DIR/rc.tmp"
+stty -g >"$E2E_DIR/after"
+mv "$E2E_DIR/rc.tmp" "$E2E_DIR/rc"
+echo "wrapper: program ended"
+exec sleep 600
+WRAP
+    chmod +x "$E2E_DIR/run"
+    # A fresh session (and so a fresh pane terminal) for every run, on the one server.
+    local previous=${E2E_SESSION:-}
+    E2E_SESSION=run$((E2E_RUNS += 1))
+    tm -f /dev/null new-session -d -s "$E2E_SESSION" -x 80 -y 25 "$E2E_DIR/run" || fail "tmux did not start"
+    [ -z "$previous" ] || tm kill-session -t "$previous"
+}
+E2E_RUNS=0
+
+# wait_until SECONDS COMMAND...: polls COMMAND until it succeeds.
+wait_until() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+
+screen_has() { tm capture-pane -t "$E2E_SESSION" -p | grep -qF -- "$1"; }
+wait_for_text() { wait_until 10 screen_has "$1" || fail "timed out waiting for: $1"; }
+wait_for_end() { wait_until 10 test -f "$E2E_DIR/rc" || fail "the program did not end"; }
+program_pid() { wait_until 10 test -s "$E2E_DIR/pid" || fail "no pid"; cat "$E2E_DIR/pid"; }
+screen_row() { tm capture-pane -t "$E2E_SESSION" -N -p | sed -n "${1}p"; }
+screen_row_escaped() { tm capture-pane -t "$E2E_SESSION" -N -e -p | sed -n "${1}p"; }
+pane_flags() {
+    tm display-message -t "$E2E_SESSION" -p \
+        'alternate=#{alternate_on} cursor=#{cursor_flag} keypad=#{keypad_flag} cursorkeys=#{keypad_cursor_flag} mouse=#{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}'
+}

@@ -1,0 +1,31 @@
+#!/bin/bash
+# Smaller than 80x25: a notice instead of the screen; large enough again: the screen comes
+# back. Larger: drawn at the top left.
+source "$(dirname "$0")/common.bash"
+
+start_program
+wait_for_text "Version 1.5"
+row1=$(screen_row 1)
+row25=$(screen_row 25)
+
+tm resize-window -t "$E2E_SESSION" -x 79 -y 25
+wait_for_text "Bitte das Fenster auf mindestens 80x25 vergrößern"
+screen_has "Version 1.5" && fail "screen drawn into a window too narrow"
+tm resize-window -t "$E2E_SESSION" -x 60 -y 12
+wait_for_text "Please enlarge the window to at least 80x25"
+
+tm resize-window -t "$E2E_SESSION" -x 80 -y 25
+wait_for_text "Version 1.5"
+screen_has "Bitte das Fenster" && fail "notice left on the screen"
+[ "$(screen_row 25)" = "$row25" ] || fail "row 25 after resize: $(screen_row 25)"
+# The clock in row 1 may have moved on; the rest of it is the same.
+[ "$(screen_row 1 | cut -c1-60)" = "$(printf '%s' "$row1" | cut -c1-60)" ] || fail "row 1 after resize"
+
+tm resize-window -t "$E2E_SESSION" -x 100 -y 30
+wait_until 10 test "$(screen_row 26 | tr -d ' ')" = "" || fail "row 26 not blank"
+[ "$(screen_row 25 | cut -c1-80)" = "$row25" ] || fail "row 25 in a larger window: $(screen_row 25)"
+
+keys q
+wait_for_end
+[ "$(cat "$E2E_DIR/rc")" = 0 ] || fail "exit status $(cat "$E2E_DIR/rc")"
+echo "PASS"
