@@ -76,7 +76,8 @@ int ReadFormKey() {
         KeyEvent ev;
         WaitEvent(ev, -1);
         switch (ev.Kind) {
-        case EventKind::Char: return ev.Code;
+        // A typed character above 126 must not pass for an extended key or a mouse button.
+        case EventKind::Char: return ev.Code < 127 ? ev.Code : 256 + ev.Code;
         case EventKind::Extended: return 128 + ev.Code;
         case EventKind::MouseLeft: return Key::MouseLeft;
         case EventKind::MouseRight: return Key::MouseRight;

@@ -40,6 +40,7 @@ const DateCase DateCases[] = {
     {"Left twice, then the year anew", "310195", "<<87", 0, "31.01.87", "310187"},
     {"Home enters day and month anew", "310195", "^0202\r", 0, "02.02.95", "020295"},
     {"Up leaves the field unchanged", "310195", "<<!", 0, "31.01.95", "310195"},
+    {"a typed character 200 is not the Up key", "310195", "\xC8", 1, "31.01.95", nullptr},
 };
 
 int KeyFor(char c) {
