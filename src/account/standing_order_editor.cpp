@@ -1,0 +1,175 @@
+#include "account/standing_order_editor.h"
+#include <string>
+#include "account/current_account.h"
+#include "account/dates.h"
+#include "account/field_editors.h"
+#include "account/standing_orders.h"
+#include "platform/console.h"
+#include "ui/dialogs.h"
+#include "ui/editor_key.h"
+#include "ui/window_stack.h"
+#include "winkit/direct_write.h"
+#include "winkit/key_reader.h"
+
+namespace {
+constexpr int EntriesPerPage = 15;
+constexpr int CreditLine = 0;              // bar position; 1..30 are the entries
+constexpr uint8_t BarAttr = 0x4F, ValueAttr = 0x1F;
+
+int PageOf(int bar) { return bar > EntriesPerPage ? 2 : 1; }
+int RegionRow(int entry) { return 3 + (entry - 1) % EntriesPerPage + 1; }   // rows 4..18
+
+// Where the bar goes for a key; the page follows from the position.
+int NextBar(int bar, int key) {
+    int n = bar - (PageOf(bar) - 1) * EntriesPerPage;
+    switch (key) {
+    case Key::Up:
+        if (bar == CreditLine) return bar;
+        if (bar == 1) return CreditLine;
+        return n == 1 ? bar : bar - 1;
+    case Key::Down:
+        if (bar == CreditLine) return 1;
+        return n < EntriesPerPage ? bar + 1 : bar;
+    case Key::PgDn: return bar == EntriesPerPage ? EntriesPerPage + 1 : bar;
+    case Key::PgUp: return bar == EntriesPerPage + 1 ? EntriesPerPage : bar;
+    default: return bar;
+    }
+}
+
+void MarkBar(int bar, uint8_t attr) {
+    if (bar == CreditLine) {
+        RecolourRect(51, 7, 60, 7, attr);
+    } else {
+        int row = RegionRow(bar) + 6;
+        RecolourRect(2, row, 79, row, attr);
+    }
+}
+
+template <int N>
+const std::string& Text(const ShortString<N>& s) {
+    return s.Text();
+}
+
+template <int N>
+void EditText(ShortString<N>& field, int col, int row, int width) {
+    std::string text = Text(field);
+    GotoXY(col, row);
+    EditTextField(text, width);
+    field = ShortString<N>(text);
+}
+
+void EditAmount(Real48& amount, int col, int row) {
+    GotoXY(col, row);
+    EditAmountField(amount, 8, 2);
+}
+
+void ShowAmount(Real48& amount, int col, int row) {
+    GotoXY(col, row);
+    ShowAmountField(amount, 8, 2);
+}
+
+void ShowText(const std::string& text, int col, int row, int width) {
+    GotoXY(col, row);
+    ShowTextField(text, width);
+}
+
+void ShowPage(int page) {
+    for (int n = 1; n <= EntriesPerPage; ++n) {
+        StandingOrderEntry& e = StandingOrder((page - 1) * EntriesPerPage + n);
+        int row = 3 + n;
+        ShowText(Text(e.KÜRZEL), 2, row, 5);
+        ShowText(Text(e.KLARTEXT), 9, row, 25);
+        ShowAmount(e.EINNAHMEN, 36, row);
+        ShowAmount(e.AUSGABEN, 49, row);
+        ShowText(Text(e.ART), 61, row, 1);
+        ShowText(Text(e.WANN), 65, row, 10);
+    }
+}
+
+bool ValidArt(const std::string& art) { return art == "M" || art == "V" || art == "H" || art == "J"; }
+
+bool ValidWann(const std::string& wann) { return ParseDate(wann).Error == 0; }
+
+void EditCreditLimit() {
+    CursorOn();
+    MarkBar(CreditLine, ValueAttr);
+    Real48 limit = CreditLimit();
+    EditAmount(limit, 51, 1);
+    SetCreditLimit(limit);
+    CursorOff();
+}
+
+// The fields of one entry in order; Esc after any of them ends the entry, but ART and WANN
+// are offered again until they are valid, whatever ended them.
+void EditEntryFields(StandingOrderEntry& e, int row) {
+    EditText(e.KÜRZEL, 2, row, 5);
+    if (LastKey() == FieldEsc) return;
+    EditText(e.KLARTEXT, 9, row, 25);
+    if (LastKey() == FieldEsc) return;
+    EditAmount(e.EINNAHMEN, 36, row);
+    if (LastKey() == FieldEsc) return;
+    EditAmount(e.AUSGABEN, 49, row);
+    if (LastKey() == FieldEsc) return;
+    do EditText(e.ART, 61, row, 1);
+    while (!ValidArt(Text(e.ART)));
+    if (LastKey() == FieldEsc) return;
+    do EditText(e.WANN, 65, row, 10);
+    while (!ValidWann(Text(e.WANN)));
+}
+
+void EditEntry(int k) {
+    MarkBar(k, ValueAttr);
+    CursorOn();
+    EditEntryFields(StandingOrder(k), RegionRow(k));
+    CursorOff();
+}
+}  // namespace
+
+void InitFieldEditors() { ResetFieldEditors(); }
+
+void EditStandingOrders() {
+    RunStandingOrders(true);
+    WindowStyle style;
+    style.TextAttr = 0x1E;
+    style.FrameAttr = 0x1E;
+    style.FrameChars = "\xC9\xBB\xC8\xBC\xCD\xCD\xBA\xBA";   // ╔╗╚╝══║║
+    style.Title = " \xAF " + ShownAccountName() + " \xAE ";
+    OpenStyledWindow(1, 6, 80, 25, style);
+    GotoXY(2, 1);
+    ConsoleWrite("Bitte geben Sie Ihren Konto-Mindestbetrag ein : ");
+    GotoXY(60, 1);
+    ConsoleWrite(" DM");
+    GotoXY(2, 2);
+    ConsoleWrite("K\x9ARZEL         KLARTEXT           EINNAHMEN    AUSGABEN   ART     WANN");
+    SetTextAttr(ValueAttr);
+    Real48 limit = CreditLimit();
+    ShowAmount(limit, 51, 1);
+    SetCreditLimit(limit);
+    ShowPage(1);
+
+    int bar = CreditLine;
+    for (;;) {
+        MarkBar(bar, BarAttr);
+        int key = ReadKey();
+        switch (key) {
+        case Key::MouseUp: key = Key::Up; break;
+        case Key::MouseDown: key = Key::Down; break;
+        case Key::MouseLeft: key = Key::Enter; break;
+        case Key::MouseRight: key = Key::Esc; break;
+        default: break;
+        }
+        if (key == Key::Esc) break;
+        if (key == Key::Enter) {
+            if (bar == CreditLine) EditCreditLimit();
+            else EditEntry(bar);
+            continue;
+        }
+        int next = NextBar(bar, key);
+        if (next == bar) continue;
+        MarkBar(bar, ValueAttr);
+        if (PageOf(next) != PageOf(bar)) ShowPage(PageOf(next));
+        bar = next;
+    }
+    SaveStandingOrders();
+    CloseWindow();
+}
