@@ -30,6 +30,9 @@ void SetCreditLimit(Real48 limit);
 // bookings. A capacity stop ends the pass at once; the slot file is then not written.
 void RunStandingOrders(bool LoadOnly);
 void SaveStandingOrders();
+// The browser's shortcuts: the current account's file into the table, never written or
+// created; a missing or short file leaves the slots it lacks empty.
+void LoadStandingOrdersReadOnly();
 void ResetStandingOrders();                // start-up: 30 empty slots
 
 StandingOrderEntry DecodeStandingOrder(const uint8_t* in308);
