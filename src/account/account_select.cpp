@@ -11,24 +11,11 @@
 #include "winkit/key_reader.h"
 
 namespace {
-DialogWindow Box(int x1, int y1, int x2, int y2, int fg, int bg, int border, std::string title) {
-    DialogWindow w;
-    w.X1 = x1;
-    w.Y1 = y1;
-    w.X2 = x2;
-    w.Y2 = y2;
-    w.Fg = fg;
-    w.Bg = bg;
-    w.Border = border;
-    w.Title = std::move(title);
-    w.Shadow = true;
-    return w;
-}
-
 std::string FileTitle(const std::string& path) { return "M/ \xAF " + DisplayName(path) + " \xAE "; }
 
 void RefuseNonAccount(const std::string& path) {
-    OpenDialogWindow(Box(10, 12, 70, 15, 15, 4, 2, FileTitle(path)));
+    OpenDialogWindow({.X1 = 10, .Y1 = 12, .X2 = 70, .Y2 = 15, .Fg = 15, .Bg = 4, .Border = 2,
+                      .Title = FileTitle(path), .Shadow = true});
     WriteInWindow(3, 1, 7, 4, "Diese Datei ist kein Konto");
     WriteInWindow(3, 2, 7, 4, "Konten-Dateien haben die Endung \".kon\" z.B. Pelto.Kon");
     KeyConfirmLine(25);
@@ -45,7 +32,8 @@ bool AskNewName(std::string& typed) {
     CursorOff();
     for (;;) {
         typed.clear();
-        OpenDialogWindow(Box(20, 13, 60, 16, 14, 1, 2, "M/ \xAF Name eingeben \xAE "));
+        OpenDialogWindow({.X1 = 20, .Y1 = 13, .X2 = 60, .Y2 = 16, .Fg = 14, .Bg = 1, .Border = 2,
+                          .Title = "M/ \xAF Name eingeben \xAE ", .Shadow = true});
         int end = ReadTextField(22, 15, " Dateiname ==>    ", 8, typed);
         CloseDialogWindow();
         if (end == Key::Esc || end == Key::MouseRight) return false;
@@ -110,9 +98,8 @@ void NewAccountName() {
             AccountName() = name;
             return;
         }
-        DialogWindow warn = Box(14, 11, 66, 14, 140, 1, 2, AchtungTitle);
-        warn.Shadow = false;
-        OpenDialogWindow(warn);
+        OpenDialogWindow({.X1 = 14, .Y1 = 11, .X2 = 66, .Y2 = 14, .Fg = 140, .Bg = 1, .Border = 2,
+                          .Title = AchtungTitle});
         WriteCharsInWindow(3, 1, "Die Datei existiert schon");
         WriteCharsInWindow(3, 2, "Wenn Sie weitermachen werden alte Daten zerst\x94rt");
         Beep(200);
@@ -139,7 +126,8 @@ void DeleteAccountFile() {
         }
         AccountName() = picked.Path;
         SetChoicePick(3);
-        OpenDialogWindow(Box(10, 11, 70, 14, 14, 1, 1, FileTitle(picked.Path)));
+        OpenDialogWindow({.X1 = 10, .Y1 = 11, .X2 = 70, .Y2 = 14, .Fg = 14, .Bg = 1, .Border = 1,
+                          .Title = FileTitle(picked.Path), .Shadow = true});
         WriteAt(15, 13, 15, 1, " Wollen Sie die Datei wirklich l\x94schen ? ");
         ChoiceBar();
         CloseDialogWindow();

@@ -153,17 +153,8 @@ void EnterNewAccount() {
 
 void CapacityWarning(int n, bool save) {
     CursorOff();
-    DialogWindow box;
-    box.X1 = 14;
-    box.Y1 = 12;
-    box.X2 = 66;
-    box.Y2 = 15;
-    box.Fg = 0;
-    box.Bg = 4;
-    box.Border = 2;
-    box.Title = AchtungTitle;
-    box.Shadow = true;
-    OpenDialogWindow(box);
+    OpenDialogWindow({.X1 = 14, .Y1 = 12, .X2 = 66, .Y2 = 15, .Fg = 0, .Bg = 4,
+                      .Border = 2, .Title = AchtungTitle, .Shadow = true});
     if (n == 590) {
         WriteInWindow(3, 1, 15, 4, "Sie k\x94nnen noch 10 Datens\x84tze eintragen,");
         WriteInWindow(3, 2, 15, 4, "dann m\x81ssen Sie ein neues Konto anlegen");

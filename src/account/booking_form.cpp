@@ -347,17 +347,8 @@ void ShowLastBookings() {
 }
 
 void OpenBookingForm(const BookingRecord& booking) {
-    DialogWindow form;
-    form.X1 = FormCol;
-    form.Y1 = FormRow;
-    form.X2 = 79;
-    form.Y2 = 23;
-    form.Fg = FormFg;
-    form.Bg = FormBg;
-    form.Border = 0;
-    form.Clear = true;
-    form.Shadow = false;
-    OpenDialogWindow(form);
+    OpenDialogWindow({.X1 = FormCol, .Y1 = FormRow, .X2 = 79, .Y2 = 23, .Fg = FormFg, .Bg = FormBg,
+                      });
     ShowBookingFields(booking, "1234567");
 }
 

@@ -157,17 +157,8 @@ void ShowShortenedAccount() {
 void Delete() {
     const int n = MeasureAccount();
     if (n <= 1) return;
-    DialogWindow box;
-    box.X1 = 18;
-    box.Y1 = 12;
-    box.X2 = 62;
-    box.Y2 = 15;
-    box.Fg = 15;
-    box.Bg = 4;
-    box.Border = 2;
-    box.Title = "M/ \xAF Datensatz l\x94schen \xAE ";
-    box.Shadow = true;
-    OpenDialogWindow(box);
+    OpenDialogWindow({.X1 = 18, .Y1 = 12, .X2 = 62, .Y2 = 15, .Fg = 15, .Bg = 4,
+                      .Border = 2, .Title = "M/ \xAF Datensatz l\x94schen \xAE ", .Shadow = true});
     bool yes = false;
     ReadYesNoField(20, 14, "  Wirklich l\x94schen (J/N) ==>   ", yes);
     if (yes) {
@@ -204,14 +195,7 @@ void BrowseBookings(Real48& calcResult) {
 
     for (;;) {
         if (B.Count > 0) Mark(BarAttr);
-        int key = ReadKey();
-        switch (key) {
-        case Key::MouseUp: key = Key::Up; break;
-        case Key::MouseDown: key = Key::Down; break;
-        case Key::MouseLeft: key = Key::Enter; break;
-        case Key::MouseRight: key = Key::Esc; break;
-        default: break;
-        }
+        int key = ReadKeyMouseAsKeys();
         if (key == Key::Esc) break;
         if (key == Key::F2) {
             CursorOff();

@@ -150,14 +150,7 @@ void EditStandingOrders() {
     int bar = CreditLine;
     for (;;) {
         MarkBar(bar, BarAttr);
-        int key = ReadKey();
-        switch (key) {
-        case Key::MouseUp: key = Key::Up; break;
-        case Key::MouseDown: key = Key::Down; break;
-        case Key::MouseLeft: key = Key::Enter; break;
-        case Key::MouseRight: key = Key::Esc; break;
-        default: break;
-        }
+        int key = ReadKeyMouseAsKeys();
         if (key == Key::Esc) break;
         if (key == Key::Enter) {
             if (bar == CreditLine) EditCreditLimit();

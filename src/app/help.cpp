@@ -26,17 +26,8 @@ int HelpScreenFor(int major, int minor) {
 
 void ShowHelpScreen(int index) {
     const HelpScreen& screen = HelpScreens[index];
-    DialogWindow w;
-    w.X1 = 3;
-    w.Y1 = 6;
-    w.X2 = 77;
-    w.Y2 = 22;
-    w.Fg = 14;
-    w.Bg = 5;
-    w.Border = 3;
-    w.Title = screen.Title;
-    w.Shadow = true;
-    OpenDialogWindow(w);
+    OpenDialogWindow({.X1 = 3, .Y1 = 6, .X2 = 77, .Y2 = 22, .Fg = 14, .Bg = 5,
+                      .Border = 3, .Title = screen.Title, .Shadow = true});
     for (const HelpLine& line : screen.Lines)
         if (line.Row != 0) WriteAt(5, line.Row, 15, 5, line.Text);
     for (;;) {

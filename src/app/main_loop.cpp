@@ -82,16 +82,8 @@ void NoAccountMessage() {
 }
 
 void AboutBox() {
-    DialogWindow w;
-    w.X1 = 5;
-    w.Y1 = 13;
-    w.X2 = 32;
-    w.Y2 = 21;
-    w.Fg = 12;
-    w.Bg = 1;
-    w.Border = 3;
-    w.Title = "M/ \xAF INFORMATION \xAE ";
-    OpenDialogWindow(w);
+    OpenDialogWindow({.X1 = 5, .Y1 = 13, .X2 = 32, .Y2 = 21, .Fg = 12, .Bg = 1,
+                      .Border = 3, .Title = "M/ \xAF INFORMATION \xAE "});
     WriteInWindow(2, 2, 15, 1, "Finoza Version 1.5");
     CursorOff();
     ReadKey();

@@ -3,17 +3,7 @@
 
 void StartCalculator(Real48& calcResult) {
     calcResult = Real48{};
-    DialogWindow shadow;
-    shadow.X1 = 25;
-    shadow.Y1 = 10;
-    shadow.X2 = 40;
-    shadow.Y2 = 20;
-    shadow.Fg = 15;
-    shadow.Bg = 0;
-    shadow.Border = 0;
-    shadow.Clear = true;
-    shadow.Shadow = true;
-    OpenDialogWindow(shadow);
+    OpenDialogWindow({.X1 = 25, .Y1 = 10, .X2 = 40, .Y2 = 20, .Fg = 15, .Bg = 0, .Shadow = true});
     Calculator(25, 10, calcResult);
     CloseDialogWindow();
 }

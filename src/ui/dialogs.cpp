@@ -47,16 +47,8 @@ void SetChoicePick(uint8_t pick) { Pick = pick; }
 
 void ChoiceBar() {
     CursorOff();
-    DialogWindow backdrop;
-    backdrop.X1 = 22;
-    backdrop.Y1 = 17;
-    backdrop.X2 = 58;
-    backdrop.Y2 = 19;
-    backdrop.Fg = 14;
-    backdrop.Bg = 3;
-    backdrop.Border = 1;
-    backdrop.Shadow = true;
-    OpenDialogWindow(backdrop);
+    OpenDialogWindow({.X1 = 22, .Y1 = 17, .X2 = 58, .Y2 = 19, .Fg = 14, .Bg = 3,
+                      .Border = 1, .Shadow = true});
 
     MenuSettings bar;
     bar.Col = 22;
@@ -78,17 +70,8 @@ void ChoiceBar() {
 
 void WarningBox(int x1, int y1, int x2, int y2, int fg, int bg, bool shadow,
                 const WarningText& text, int beepHz) {
-    DialogWindow box;
-    box.X1 = x1;
-    box.Y1 = y1;
-    box.X2 = x2;
-    box.Y2 = y2;
-    box.Fg = fg;
-    box.Bg = bg;
-    box.Border = 2;
-    box.Title = AchtungTitle;
-    box.Shadow = shadow;
-    OpenDialogWindow(box);
+    OpenDialogWindow({.X1 = x1, .Y1 = y1, .X2 = x2, .Y2 = y2, .Fg = fg, .Bg = bg,
+                      .Border = 2, .Title = AchtungTitle, .Shadow = shadow});
     if (!text.Line1.empty()) WriteInWindow(text.Col, 1, text.Fg, text.Bg, text.Line1);
     if (!text.Line2.empty()) WriteInWindow(text.Col, 2, text.Fg, text.Bg, text.Line2);
     Beep(beepHz);

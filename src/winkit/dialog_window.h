@@ -10,7 +10,7 @@ struct DialogWindow {
     int Fg = 7, Bg = 0;                    // colours 0-15 (+128 blink) and 0-7
     int Border = 0;                        // 0 none, 1 single, 2 double, 3 single horizontal /
                                            // double vertical, 4 double horizontal / single vertical
-    std::string Title;                     // "M/..." is shown centred without the "M/"
+    std::string Title{};                   // "M/..." is shown centred without the "M/"
     bool Clear = true;
     bool Shadow = false;
 };

@@ -200,16 +200,8 @@ void Picker::JumpTo(int key) {
 }
 
 PickResult Picker::Run() {
-    DialogWindow box;
-    box.X1 = BoxX1;
-    box.X2 = BoxX2;
-    box.Y1 = Top;
-    box.Y2 = Top + Rows + 3;
-    box.Fg = BoxAttr & 0x0F;
-    box.Bg = BoxAttr >> 4;
-    box.Border = 2;
-    box.Shadow = true;
-    OpenDialogWindow(box);
+    OpenDialogWindow({.X1 = BoxX1, .Y1 = Top, .X2 = BoxX2, .Y2 = Top + Rows + 3,
+                      .Fg = BoxAttr & 0x0F, .Bg = BoxAttr >> 4, .Border = 2, .Shadow = true});
     DrawHead();
     Enter(CurrentDirectory(), {});
     PickResult result;

@@ -66,3 +66,15 @@ void ResetKeyReader() {
     Click = false;
     LastWasChar = false;
 }
+
+int ReadKeyMouseAsKeys() {
+    int key = ReadKey();
+    if (LastKeyWasChar()) return key;
+    switch (key) {
+    case Key::MouseUp: return Key::Up;
+    case Key::MouseDown: return Key::Down;
+    case Key::MouseLeft: return Key::Enter;
+    case Key::MouseRight: return Key::Esc;
+    default: return key;
+    }
+}

@@ -23,5 +23,8 @@ int ReadKey();
 // Whether the last code from ReadKey was a typed character: codes 127-134 are also mouse codes
 // and codes above 128 also extended keys, so text fields ask before taking them as characters.
 bool LastKeyWasChar();
+// ReadKey for list screens: mouse up and down as the arrows, the left button as Return,
+// the right button as Esc.
+int ReadKeyMouseAsKeys();
 bool KeyPressed();
 void ResetKeyReader();

@@ -56,6 +56,7 @@ start() {
 #!/bin/bash
 cd "$DIR/konten"
 env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 FAKETIME_DONT_FAKE_MONOTONIC=1 \
+    ASAN_OPTIONS=verify_asan_link_order=0 \
     bash -c 'echo \$\$ >"$DIR/pid"; exec "\$@"' finoza $FAKE "$BIN" $*
 echo \$? >"$DIR/rc"
 exec sleep 600
