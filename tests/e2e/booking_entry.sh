@@ -1,72 +1,32 @@
 #!/bin/bash
 # Booking entry in a real terminal: a new account gets two bookings that reach the file, and a
 # SIGTERM while a booking is typed keeps the bookings completed before it.
-set -u
-BIN=$(readlink -f "${1:?usage: $0 path/to/finoza}")
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "SKIP: tmux is not installed"
-    exit 0
-fi
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-SOCKET=finoza-e2e-$$
-DIR=$(mktemp -d)
-trap 'tmux -L "$SOCKET" kill-server >/dev/null 2>&1; rm -rf "$DIR"' EXIT
+source "$(dirname "$0")/common.bash"
+DIR=$E2E_DIR
 mkdir "$DIR/konten"
+E2E_CWD=$DIR/konten
 
-tm() { tmux -L "$SOCKET" "$@"; }
-SESSION="" RUNS=0
-keys() { tm send-keys -t "$SESSION" "$@"; }
-screen() { tm capture-pane -t "$SESSION" -p; }
+screen() { tm capture-pane -t "$E2E_SESSION" -p; }
 row() { screen | sed -n "${1}p"; }
-fail() {
-    echo "FAIL: $*"
-    [ -n "$SESSION" ] && tm has-session -t "$SESSION" 2>/dev/null && { echo "--- screen:"; screen; }
-    exit 1
-}
-
-# wait_until SECONDS COMMAND...: polls COMMAND until it succeeds or the deadline passes.
-wait_until() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.05
-    done
-}
-has() { screen | grep -qF -- "$1"; }
-lacks() { ! has "$1"; }
-wait_for() { wait_until 10 has "$1" || fail "timed out waiting for: $1"; }
+lacks() { ! screen_has "$1"; }
+wait_for() { wait_for_text "$1"; }
 wait_gone() { wait_until 10 lacks "$1" || fail "still on the screen: $1"; }
 
 # The dates: with faketime the year is 1995 and Return keeps the preset year of the field.
 if command -v faketime >/dev/null 2>&1; then
-    FAKE="faketime '1995-04-15 10:00:00'"
+    FAKE=(FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=verify_asan_link_order=0
+          -- faketime "'1995-04-15 10:00:00'")
     DATE1=(0104 Enter) DATE2=(54 Enter) DATE3=(0604 Enter) YEAR=95
 else
     echo "note: faketime missing, dates are typed in full"
-    FAKE="" YEAR=$(date +%y)
+    FAKE=() YEAR=$(date +%y)
     DATE1=(010495) DATE2=(050495) DATE3=(060495)
 fi
 
-# start ARGS...: the program in a fresh 80x25 session, in the account directory; the wrapper
-# records its pid and exit status.
+# start ARGS...: the program in a fresh 80x25 session, in the account directory.
 start() {
-    rm -f "$DIR/pid" "$DIR/rc"
-    cat >"$DIR/run" <<WRAP
-#!/bin/bash
-cd "$DIR/konten"
-env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 FAKETIME_DONT_FAKE_MONOTONIC=1 \
-    ASAN_OPTIONS=verify_asan_link_order=0 \
-    bash -c 'echo \$\$ >"$DIR/pid"; exec "\$@"' finoza $FAKE "$BIN" $*
-echo \$? >"$DIR/rc"
-exec sleep 600
-WRAP
-    chmod +x "$DIR/run"
-    # A new session before the old one goes, so the server never runs empty and exits.
-    local previous=$SESSION
-    SESSION=run$((RUNS += 1))
-    tm -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 "$DIR/run" || fail "tmux did not start"
-    [ -z "$previous" ] || tm kill-session -t "$previous"
+    E2E_ARGS="$*"
+    start_program "${FAKE[@]}"
     wait_for "Version 1.5"
 }
 
@@ -109,9 +69,9 @@ wait_for "__.__.$YEAR"
 row 25 | grep -qF "Datum in der Form TT.MM.JJ eingeben" || fail "no help line for the date"
 # The fields black on light grey, the help line light green on red.
 esc=$(printf '\033')
-coloured() { tm capture-pane -t "$SESSION" -e -p | sed -n "${1}p" | grep -qF -- "$2"; }
-coloured 22 "${esc}[30m${esc}[47m__.__.$YEAR" || fail "date field colours: $(tm capture-pane -t "$SESSION" -e -p | sed -n 22p | cat -v)"
-coloured 25 "${esc}[92m${esc}[41mDatum in der Form" || fail "help line colours: $(tm capture-pane -t "$SESSION" -e -p | sed -n 25p | cat -v)"
+coloured() { tm capture-pane -t "$E2E_SESSION" -e -p | sed -n "${1}p" | grep -qF -- "$2"; }
+coloured 22 "${esc}[30m${esc}[47m__.__.$YEAR" || fail "date field colours: $(tm capture-pane -t "$E2E_SESSION" -e -p | sed -n 22p | cat -v)"
+coloured 25 "${esc}[92m${esc}[41mDatum in der Form" || fail "help line colours: $(tm capture-pane -t "$E2E_SESSION" -e -p | sed -n 25p | cat -v)"
 
 booking Gehalt 1000 "" "${DATE1[@]}"
 row 22 | grep -qF "1000,00" || fail "balance of booking 1: $(row 22)"

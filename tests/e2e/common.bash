@@ -24,7 +24,8 @@ tm() { tmux -L "$E2E_SOCKET" "$@"; }
 keys() { tm send-keys -t "$E2E_SESSION" "$@"; }
 
 # start_program [VAR=value ...] [-- extra words before the binary, e.g. faketime ...]
-# Runs the binary in a fresh pane; the environment words apply to it only.
+# Runs the binary in a fresh pane; the environment words apply to it only. E2E_CWD, when set,
+# is the directory it starts in; E2E_ARGS are its arguments.
 start_program() {
     local envs=() prefix=()
     while [ $# -gt 0 ] && [ "$1" != "--" ]; do envs+=("$1"); shift; done
@@ -33,9 +34,10 @@ start_program() {
     rm -f "$E2E_DIR"/{before,after,rc,pid}
     cat >"$E2E_DIR/run" <<WRAP
 #!/bin/bash
+cd "${E2E_CWD:-.}" || exit 1
 stty -g >"$E2E_DIR/before"
 env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 ${envs[*]:-} \
-    bash -c 'echo \$\$ >"$E2E_DIR/pid"; exec "\$@"' finoza ${prefix[*]:-} "$E2E_BIN"
+    bash -c 'echo \$\$ >"$E2E_DIR/pid"; exec "\$@"' finoza ${prefix[*]:-} "$E2E_BIN" ${E2E_ARGS:-}
 echo \$? >"$E2E_DIR/rc.tmp"
 stty -g >"$E2E_DIR/after"
 mv "$E2E_DIR/rc.tmp" "$E2E_DIR/rc"
