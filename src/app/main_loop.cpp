@@ -43,20 +43,10 @@ const std::vector<std::string> MainMenuDefinition = {
     "\\\\",
 };
 
-MenuSettings MainMenuSettings() {
-    MenuSettings m;
-    m.Col = 5;
-    m.Row = 2;
-    m.Frame = 2;
-    m.Gap = 2;
-    m.NormalAttr = MakeAttr(15, 1);
-    m.HotAttr = MakeAttr(14, 1);
-    m.SelectedAttr = MakeAttr(14, 5);
-    m.FrameAttr = MakeAttr(15, 1);
-    m.EscLeaves = false;
-    m.RemoveWhenDone = false;
-    return m;
-}
+// Esc only closes a submenu: "Quit" is the one way out.
+constexpr MenuSettings MainMenuSettings{.Col = 5, .Row = 2, .Frame = 2, .Gap = 2,
+                                        .NormalAttr = MakeAttr(15, 1), .HotAttr = MakeAttr(14, 1),
+                                        .SelectedAttr = MakeAttr(14, 5), .FrameAttr = MakeAttr(15, 1)};
 
 void DrawMainScreen() {
     ClearRect(1, 1, ScreenCols, ScreenRows, MakeAttr(0, 3));
@@ -195,7 +185,7 @@ void MainLoop() {
     for (;;) {
         SaveScreen(1);
         SetMenuKeyHook(MenuKeyHook);
-        MenuPickResult r = RunPullDownMenu(MainMenuDefinition, MainMenuSettings(), Pick.Major, Pick.Minor);
+        MenuPickResult r = RunPullDownMenu(MainMenuDefinition, MainMenuSettings, Pick.Major, Pick.Minor);
         Pick = MenuPickValue{static_cast<uint8_t>(r.Major), static_cast<uint8_t>(r.Minor)};
         Dispatch(Pick);
         if (Pick.Major == 1) Pick = MenuPickValue{};

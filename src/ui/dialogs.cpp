@@ -50,17 +50,10 @@ void ChoiceBar() {
     OpenDialogWindow({.X1 = 22, .Y1 = 17, .X2 = 58, .Y2 = 19, .Fg = 14, .Bg = 3,
                       .Border = 1, .Shadow = true});
 
-    MenuSettings bar;
-    bar.Col = 22;
-    bar.Row = 17;
-    bar.Frame = 1;
-    bar.Gap = 2;
-    bar.NormalAttr = MakeAttr(15, 4);
-    bar.HotAttr = MakeAttr(10, 4);
-    bar.SelectedAttr = MakeAttr(0, 7);
-    bar.FrameAttr = MakeAttr(15, 4);
-    bar.EscLeaves = true;
-    bar.RemoveWhenDone = true;
+    constexpr MenuSettings bar{.Col = 22, .Row = 17, .Frame = 1, .Gap = 2,
+                               .NormalAttr = MakeAttr(15, 4), .HotAttr = MakeAttr(10, 4),
+                               .SelectedAttr = MakeAttr(0, 7), .FrameAttr = MakeAttr(15, 4),
+                               .EscLeaves = true, .RemoveWhenDone = true};
     static const std::vector<std::string> definition = {"\\ WEITER ", "\\ ZUR\x9A" "CK ",
                                                         "\\ VERLASSEN ", "\\\\"};
     MenuPickResult result = RunPullDownMenu(definition, bar, Pick, 0);
