@@ -10,7 +10,14 @@
 #include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/runtime.h"
+#include "platform/console.h"
 #include "platform/screen.h"
+#include "ui/editor_key.h"
+#include "winkit/dialog_window.h"
+#include "winkit/fields.h"
+#include "winkit/key_reader.h"
+#include "winkit/menu.h"
+#include "winkit/screen_store.h"
 
 namespace fs = std::filesystem;
 
@@ -83,7 +90,15 @@ Scenario::Scenario() {
     TempDir = dir;
     OldDir = fs::current_path().string();
     fs::current_path(TempDir);
+    // Every case starts from a fresh program, also when several run in one process.
     ResetScreen();
+    ResetConsole();
+    ResetDialogWindows();
+    ResetScreenStore();
+    ResetKeyReader();
+    ResetMenus();
+    ResetFieldReaders();
+    InitEditorKey();
     InstallBackend(&Platform);
     SetExitHook(ThrowExit);
 }
