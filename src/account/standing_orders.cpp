@@ -118,4 +118,5 @@ void ResetStandingOrders() {
         EncodeStandingOrder(StandingOrderEntry{}, r.data());
     }
     FileName.clear();
+    SetDebitHooks({});
 }

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include "account/booking_table.h"
+#include "account/current_account.h"
+#include "account/standing_orders.h"
 #include "app/main_loop.h"
 #include "platform/backend.h"
 #include "platform/cp437.h"
@@ -99,6 +102,9 @@ Scenario::Scenario() {
     ResetMenus();
     ResetFieldReaders();
     InitEditorKey();
+    ResetBookingTable();
+    ResetStandingOrders();
+    ResetCurrentAccount();
     InstallBackend(&Platform);
     SetExitHook(ThrowExit);
 }
