@@ -13,6 +13,7 @@ constexpr double Limit = 99999999.0;
 // so no key sequence can end the program with run-time error 205.
 constexpr double StorableLimit = 1e30;
 constexpr uint8_t Backspace = 8, Return = 13, Esc = 27;
+constexpr size_t DisplayLength = 10;
 const char* const OverflowText = "\x9A" "berlauf !";
 
 uint8_t SavedStartLine = 6, SavedEndLine = 7;
@@ -174,6 +175,7 @@ void NumberEntry(CalcRun& r, Real48& n) {
         } else if (k == '_') {
             if (!r.Display.empty() && r.Display[0] == '-') r.Display.erase(0, 1);
             else r.Display.insert(0, "-");
+            if (r.Display.size() > DisplayLength) r.Display.resize(DisplayLength);   // drops the last digit
         } else if (IsDigit(k)) {
             AppendDigit(r, k);
         } else if (k == Backspace) {

@@ -19,6 +19,7 @@ struct SavedWindow {
     int ConsoleX = 1, ConsoleY = 1;
     uint8_t TextAttr = 0x07;
     int CursorCol = 1, CursorRow = 1;
+    uint8_t CursorStart = 6, CursorEnd = 7;    // shape: showing or hiding it inside is undone
 };
 
 std::vector<SavedWindow> Open;
@@ -65,6 +66,8 @@ void OpenDialogWindow(const DialogWindow& window) {
     saved.TextAttr = GetTextAttr();
     saved.CursorCol = CursorCol();
     saved.CursorRow = CursorRow();
+    saved.CursorStart = CursorStartLine();
+    saved.CursorEnd = CursorEndLine();
 
     uint8_t attr = MakeAttr(window.Fg, window.Bg);
     if (window.Shadow) DrawShadow(w);
@@ -88,6 +91,7 @@ void CloseDialogWindow() {
     GotoXY(saved.ConsoleX, saved.ConsoleY);
     SetTextAttr(saved.TextAttr);
     SetCursorPos(saved.CursorCol, saved.CursorRow);
+    SetCursorShape(saved.CursorStart, saved.CursorEnd);
 }
 
 int OpenDialogWindowCount() { return static_cast<int>(Open.size()); }

@@ -19,7 +19,7 @@ constexpr int MaxDialogWindows = 24;       // one more ends the program with a f
 
 void OpenDialogWindow(const DialogWindow& window);
 void CloseDialogWindow();                  // the topmost; restores screen, console region,
-                                           // cursor and text attribute of before
+                                           // cursor (place and shape) and text attribute of before
 int OpenDialogWindowCount();
 // The topmost window's interior in screen corners (inside the border); the whole screen when
 // none is open.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <string>
+#include <vector>
 #include "platform/console.h"
 #include "platform/runtime.h"
 #include "platform/screen.h"
@@ -92,6 +93,7 @@ TEST(Calculator, KeySequences) {
         {"root of a shown result", "16=V", Typing("4"), 4},
         {"_ on a result negates the accumulator", "5=_", Result("-5", '='), -5},
         {"_ on 0 then a digit", "0_5", Typing("-5"), -5},
+        {"_ on a full display drops its last digit", "2V_", Typing("-1.4142135"), -1.4142135},
         {"one third cut to ten characters", "1/3=", Result("0.33333333", '='), 1.0 / 3.0},
         {"two thirds cut, not rounded", "2/3=", Result("0.66666666", '='), 2.0 / 3.0},
         {"sum beyond the range", "99999999+1=", Result(Overflow, '='), 0, 2},
@@ -238,4 +240,37 @@ TEST(Calculator, NinthDigitSoundsTheTwoToneSignal) {
     s.Press(K::Esc);
     s.WaitIdle();
     EXPECT_TRUE(s.Ended());
+}
+
+TEST(Calculator, StartSequenceZeroesTheResultAndLeavesTheScreenAndCursorAsFound) {
+    Scenario s;
+    Real48 result = Real48::FromDouble(55);
+    std::vector<Cell> before;
+    s.Run([&] {
+        ResetConsole();
+        for (int i = 0; i < ScreenCellCount; ++i) ScreenCells()[i] = Cell{static_cast<uint8_t>('a' + i % 26), 0x30};
+        before.assign(ScreenCells(), ScreenCells() + ScreenCellCount);
+        ResetTerminationActions();
+        InitWindowStack();
+        SetCursorShape(6, 7);              // the visible shape kept at start-up
+        SaveCursorShape();
+        SetCursorShape(0x32, 0x32);        // callers switch the cursor off first
+        StartCalculator(result);
+    });
+    s.WaitIdle();
+    EXPECT_EQ(Display(s), Result("0", '='));
+    EXPECT_EQ(s.Attr(42, 11), 0x08);           // the toolkit window's shadow beside the key pad
+    EXPECT_EQ(s.Attr(42, 21), 0x08);
+    EXPECT_EQ(s.Attr(27, 21), 0x08);
+    EXPECT_EQ(s.Attr(43, 11), 0x30);
+    s.Type("12");
+    s.Press(K::Esc);
+    s.WaitIdle();
+    ASSERT_TRUE(s.Ended());
+    EXPECT_EQ(result.Value(), 12.0);
+    EXPECT_FALSE(s.CursorVisible());
+    for (int i = 0; i < ScreenCellCount; ++i) {
+        ASSERT_EQ(ScreenCells()[i].Char, before[static_cast<size_t>(i)].Char) << i;
+        ASSERT_EQ(ScreenCells()[i].Attr, before[static_cast<size_t>(i)].Attr) << i;
+    }
 }

@@ -109,6 +109,7 @@ TEST(DialogWindow, ConsoleWorksInsideAndComesBackOnClose) {
     SetConsoleRegion(1, 2, 80, 24);
     GotoXY(3, 4);
     SetTextAttr(0x30);
+    SetCursorShape(0x32, 0x32);
     DialogWindow w = Box(10, 5, 30, 10, 2);
     w.Fg = 15;
     w.Bg = 4;
@@ -120,6 +121,7 @@ TEST(DialogWindow, ConsoleWorksInsideAndComesBackOnClose) {
     EXPECT_EQ(s.Text(11, 6, 3), "abc");
 
     OpenDialogWindow(Box(40, 5, 50, 10, 0));   // no border: the whole rectangle
+    SetCursorShape(6, 7);                  // shown inside, as the calculator leaves it
     r = GetConsoleRegion();
     EXPECT_EQ((std::vector<int>{r.X1, r.Y1, r.X2, r.Y2}), (std::vector<int>{40, 5, 50, 10}));
     CloseDialogWindow();
@@ -133,6 +135,7 @@ TEST(DialogWindow, ConsoleWorksInsideAndComesBackOnClose) {
     EXPECT_EQ(GetTextAttr(), 0x30);
     EXPECT_EQ(s.CursorCol(), 3);
     EXPECT_EQ(s.CursorRow(), 5);
+    EXPECT_FALSE(s.CursorVisible());
     EXPECT_EQ(OpenDialogWindowCount(), 0);
 }
 
