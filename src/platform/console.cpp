@@ -115,7 +115,8 @@ uint8_t ConsoleReadKey() {
     for (;;) {
         KeyEvent ev;
         WaitEvent(ev, -1);
-        if (ev.Kind == EventKind::Char) return ev.Code;
+        // A typed NUL (Ctrl+Space) would read as the start of an extended key.
+        if (ev.Kind == EventKind::Char && ev.Code != 0) return ev.Code;
         if (ev.Kind == EventKind::Extended) {
             PendingScan = ev.Code;
             return 0;

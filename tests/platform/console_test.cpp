@@ -29,6 +29,7 @@ TEST(Console, DirectReadGivesZeroThenScanCode) {
         for (int& c : codes) c = ConsoleReadKey();
     });
     s.Press(K::MouseLeft);                 // the console ignores the mouse
+    s.Raw(0);                              // and a typed NUL, which would pose as a prefix
     s.Press(K::F1);
     s.Type("x");
     s.WaitIdle();
