@@ -32,13 +32,15 @@ void ShowHelpScreen(int index) {
         if (line.Row != 0) WriteAt(5, line.Row, 15, 5, line.Text);
     for (;;) {
         int key = ReadKey();
-        if (key == Key::Esc || key == Key::MouseRight) break;
+        // 134 is also a typed "å": only the right button closes.
+        if (key == Key::Esc || (key == Key::MouseRight && !LastKeyWasChar())) break;
     }
     CloseDialogWindow();
 }
 
 void MenuKeyHook(int& key, uint8_t major, uint8_t minor) {
     CursorOff();
+    if (LastKeyWasChar()) return;          // a typed ╗ or ╝ is no function key
     if (key == Key::F1) {
         int index = HelpScreenFor(major, minor);
         if (index >= 0) ShowHelpScreen(index);

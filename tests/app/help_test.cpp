@@ -116,3 +116,55 @@ TEST(Help, WorksInTheChoiceBar) {
     s.WaitIdle();
     EXPECT_EQ(s.Text(27, 11, 13), "          0 =");
 }
+
+// The texts as the user reads them, written out here rather than taken from the table, so a
+// changed letter or a screen moved to another entry shows.
+TEST(Help, ScreensAsTheUserReadsThem) {
+    struct Case { int major, minor; const char* title; int row; const char* text; };
+    const Case cases[] = {
+        {1, 0, " » HILFE KONTOWAHL « ", 8,
+         "Sie müssen ein Konto auswählen oder ein Konto neu anlegen, damit Sie   "},
+        {2, 1, " » HILFE KONTEN-NEU « ", 12,
+         "weiter so werden alle bestehenden DATEN GELÖSHT. Sie sollten sich"},
+        {2, 3, " » HILFE KONTEN-ÄNDERN « ", 21,
+         "ALT+E (Übernahme für Einnahmen), ALT+A (Übernahme für Ausagben)"},
+        {3, 4, " » HILFE DRUCKEN « ", 11,
+         "1. Sie wählen \"Von-Bis\", dann wird nur der gewählte Bereich gedruckt."},
+        {4, 1, " » HILFE RECHNER « ", 14, "= oder Return        Ist-gleich-Zeichene "},
+        {4, 3, " » HILFE OS-SHELL « ", 8,
+         "Hier können Sie auf die DOS-Ebene ohne das Programm verlassen zu müssen."},
+    };
+    Scenario s;
+    s.Start();
+    s.WaitIdle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Highlight(s, c.major, c.minor);
+        s.Press(K::F1);
+        s.WaitIdle();
+        EXPECT_NE(s.Row(6).find(Cp(c.title)), std::string::npos) << s.Dump();
+        std::string text = Cp(c.text);
+        EXPECT_EQ(s.Text(5, c.row, static_cast<int>(text.size())), text);
+        s.Type("\x86");                    // a typed å is not the right button
+        s.WaitIdle();
+        EXPECT_NE(s.Row(6).find(Cp(c.title)), std::string::npos);
+        s.Press(K::F1);                    // no second screen, no calculator
+        s.Press(K::F2);
+        s.WaitIdle();
+        EXPECT_NE(s.Row(6).find(Cp(c.title)), std::string::npos);
+        EXPECT_FALSE(s.AnyRowContains("0 ="));
+        s.Press(K::Esc);
+        s.WaitIdle();
+        EXPECT_FALSE(s.AnyRowContains("HILFE"));
+    }
+}
+
+TEST(Help, TypedCharactersWithTheFunctionKeysCodesAreNoHotkeys) {
+    Scenario s;
+    s.Start();
+    s.WaitIdle();
+    s.Type("\xBB\xBC");                    // ╗ ╝ share the codes of F1 and F2
+    s.WaitIdle();
+    EXPECT_FALSE(s.AnyRowContains("HILFE"));
+    EXPECT_FALSE(s.AnyRowContains("0 ="));
+}

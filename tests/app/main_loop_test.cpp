@@ -95,6 +95,14 @@ TEST(Dispatch, MenuReopensWhereTheUserLeftIt) {
     s.WaitIdle();
     s.Pick(4, 6);                          // Info
     s.WaitIdle();
+    EXPECT_EQ(s.Char(5, 13), 0xD6);
+    EXPECT_NE(s.Row(13).find(Cp(" » INFORMATION « ")), std::string::npos);
+    EXPECT_EQ(s.Text(7, 15, 18), "Finoza Version 1.5");
+    EXPECT_EQ(s.Attr(7, 15), 0x1F);
+    EXPECT_EQ(s.Attr(5, 14), 0x1C);
+    s.Press(K::MouseDown);                 // moving the mouse is no key
+    s.Press(K::MouseRightward);
+    s.WaitIdle();
     EXPECT_TRUE(s.AnyRowContains("Finoza Version 1.5"));
     s.Type("x");
     s.WaitIdle();
