@@ -217,7 +217,8 @@ TEST(EnterBookings, UpGoesBackAFieldAndEscInTheBarLeavesWithTheBooking) {
 TEST(EnterBookings, ShortcutsExpandCaseSensitivelyAndInChains) {
     Scenario s;
     OpenForEntry(s, Kon({1000}),
-                 Dat({{"-MIE", "Miete Mai", 0, 650, "M", ""}, {"-A", "-B", 5, 0, "M", ""}, {"-B", "Bank", 7, 0, "M", ""}}, -500));
+                 Dat({{"-MIE", "Miete Mai", 0, 650, "M", ""}, {"-A", "-B", 5, 0, "M", ""}, {"-B", "Bank", 7, 0, "M", ""},
+                      {"M-1", "Falsch", 0, 99, "M", ""}}, -500));
     TypeBooking(s, "0105\r", "-MIE", "", "");
     s.WaitIdle();
     EXPECT_EQ(s.Text(19, 22, 25), "Miete Mai                ");
@@ -227,10 +228,12 @@ TEST(EnterBookings, ShortcutsExpandCaseSensitivelyAndInChains) {
     TypeBooking(s, "0205\r", "-mie", "", "");
     s.Type("W");
     TypeBooking(s, "0305\r", "-A", "", "1");
+    s.Type("W");
+    TypeBooking(s, "0405\r", "M-1", "", "");
     s.Type("V");
     s.WaitIdle();
     std::vector<BookingRecord> r = Records(s.ReadFile("KONTO.KON"));
-    ASSERT_EQ(r.size(), 4u);
+    ASSERT_EQ(r.size(), 5u);
     EXPECT_EQ(r[1].VERWENDUNGSZWECK.Text(), "Miete Mai");
     EXPECT_EQ(r[1].AUSGABEN, Money(650));
     EXPECT_EQ(r[2].VERWENDUNGSZWECK.Text(), "-mie");
@@ -239,6 +242,8 @@ TEST(EnterBookings, ShortcutsExpandCaseSensitivelyAndInChains) {
     EXPECT_EQ(r[3].EINNAHMEN, Money(7));
     EXPECT_EQ(r[3].AUSGABEN, Money(1)) << "the other amount stays as typed";
     EXPECT_EQ(r[3].KONTOSTAND, Money(356));
+    EXPECT_EQ(r[4].VERWENDUNGSZWECK.Text(), "M-1") << "a \"-\" behind the first character is no shortcut";
+    EXPECT_EQ(r[4].AUSGABEN, Real48());
 }
 
 TEST(EnterBookings, WarnsTenLeftAt590AndSavesAndEndsAt600) {
