@@ -251,8 +251,12 @@ TEST(EnterBookings, WarnsTenLeftAt590AndSavesAndEndsAt600) {
     OpenForEntry(s, Kon(std::vector<double>(589, 1.0)));
     TypeBooking(s, "0104\r", "x", "1", "");
     s.WaitIdle();
-    EXPECT_TRUE(s.AnyRowContains(Cp("Sie können noch 10 Datensätze eintragen,"))) << s.Dump();
-    EXPECT_TRUE(s.AnyRowContains(Cp("dann müssen Sie ein neues Konto anlegen")));
+    EXPECT_EQ(s.Text(17, 13, 40), Cp("Sie können noch 10 Datensätze eintragen,")) << s.Dump();
+    EXPECT_EQ(s.Text(17, 14, 39), Cp("dann müssen Sie ein neues Konto anlegen"));
+    EXPECT_EQ(s.Text(14, 12, 1), "\xC9");                  // double frame, black on red
+    EXPECT_EQ(s.Attr(14, 12), 0x40);
+    EXPECT_EQ(s.Attr(66, 15), 0x40);
+    EXPECT_EQ(s.Attr(17, 13), 0x4F);
     EXPECT_TRUE(s.AnyRowContains(Cp("Mit einer [Taste] bestätigen")));
     ASSERT_FALSE(s.Tones().empty());
     EXPECT_EQ(s.Tones().back(), 1000);
@@ -325,7 +329,12 @@ TEST(EnterBookings, CreditLimitWarningWithANewStandingOrderFile) {
         EXPECT_EQ(s.AnyRowContains("Sie haben Ihr gesetztes KREDITLIMIT"), c.warns) << s.Dump();
         EXPECT_EQ(s.ReadFile("KONTO.DAT").size(), 9240u);
         if (c.warns) {
-            EXPECT_TRUE(s.AnyRowContains(Cp("erreicht oder überschritten")));
+            EXPECT_EQ(s.Text(22, 13, 35), "Sie haben Ihr gesetztes KREDITLIMIT");
+            EXPECT_EQ(s.Text(22, 14, 27), Cp("erreicht oder überschritten"));
+            EXPECT_EQ(s.Text(20, 12, 1), "\xC9");              // double frame, yellow on red
+            EXPECT_EQ(s.Attr(20, 12), 0x4E);
+            EXPECT_EQ(s.Attr(60, 15), 0x4E);
+            EXPECT_EQ(s.Attr(22, 13), 0x4F);
             EXPECT_EQ(s.Tones(), std::vector<int>{300});
             s.Type(" ");
             s.WaitIdle();
