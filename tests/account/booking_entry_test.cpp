@@ -217,7 +217,8 @@ TEST(EnterBookings, UpGoesBackAFieldAndEscInTheBarLeavesWithTheBooking) {
 TEST(EnterBookings, ShortcutsExpandCaseSensitivelyAndInChains) {
     Scenario s;
     OpenForEntry(s, Kon({1000}),
-                 Dat({{"-MIE", "Miete Mai", 0, 650, "M", ""}, {"-A", "-B", 5, 0, "M", ""}, {"-B", "Bank", 7, 0, "M", ""}}, -500));
+                 Dat({{"-MIE", "Miete Mai", 0, 650, "M", ""}, {"-A", "-B", 5, 0, "M", ""}, {"-B", "Bank", 7, 0, "M", ""},
+                      {"M-1", "Falsch", 0, 99, "M", ""}}, -500));
     TypeBooking(s, "0105\r", "-MIE", "", "");
     s.WaitIdle();
     EXPECT_EQ(s.Text(19, 22, 25), "Miete Mai                ");
@@ -227,10 +228,12 @@ TEST(EnterBookings, ShortcutsExpandCaseSensitivelyAndInChains) {
     TypeBooking(s, "0205\r", "-mie", "", "");
     s.Type("W");
     TypeBooking(s, "0305\r", "-A", "", "1");
+    s.Type("W");
+    TypeBooking(s, "0405\r", "M-1", "", "");
     s.Type("V");
     s.WaitIdle();
     std::vector<BookingRecord> r = Records(s.ReadFile("KONTO.KON"));
-    ASSERT_EQ(r.size(), 4u);
+    ASSERT_EQ(r.size(), 5u);
     EXPECT_EQ(r[1].VERWENDUNGSZWECK.Text(), "Miete Mai");
     EXPECT_EQ(r[1].AUSGABEN, Money(650));
     EXPECT_EQ(r[2].VERWENDUNGSZWECK.Text(), "-mie");
@@ -239,6 +242,8 @@ TEST(EnterBookings, ShortcutsExpandCaseSensitivelyAndInChains) {
     EXPECT_EQ(r[3].EINNAHMEN, Money(7));
     EXPECT_EQ(r[3].AUSGABEN, Money(1)) << "the other amount stays as typed";
     EXPECT_EQ(r[3].KONTOSTAND, Money(356));
+    EXPECT_EQ(r[4].VERWENDUNGSZWECK.Text(), "M-1") << "a \"-\" behind the first character is no shortcut";
+    EXPECT_EQ(r[4].AUSGABEN, Real48());
 }
 
 TEST(EnterBookings, WarnsTenLeftAt590AndSavesAndEndsAt600) {
@@ -246,8 +251,12 @@ TEST(EnterBookings, WarnsTenLeftAt590AndSavesAndEndsAt600) {
     OpenForEntry(s, Kon(std::vector<double>(589, 1.0)));
     TypeBooking(s, "0104\r", "x", "1", "");
     s.WaitIdle();
-    EXPECT_TRUE(s.AnyRowContains(Cp("Sie können noch 10 Datensätze eintragen,"))) << s.Dump();
-    EXPECT_TRUE(s.AnyRowContains(Cp("dann müssen Sie ein neues Konto anlegen")));
+    EXPECT_EQ(s.Text(17, 13, 40), Cp("Sie können noch 10 Datensätze eintragen,")) << s.Dump();
+    EXPECT_EQ(s.Text(17, 14, 39), Cp("dann müssen Sie ein neues Konto anlegen"));
+    EXPECT_EQ(s.Text(14, 12, 1), "\xC9");                  // double frame, black on red
+    EXPECT_EQ(s.Attr(14, 12), 0x40);
+    EXPECT_EQ(s.Attr(66, 15), 0x40);
+    EXPECT_EQ(s.Attr(17, 13), 0x4F);
     EXPECT_TRUE(s.AnyRowContains(Cp("Mit einer [Taste] bestätigen")));
     ASSERT_FALSE(s.Tones().empty());
     EXPECT_EQ(s.Tones().back(), 1000);
@@ -320,7 +329,12 @@ TEST(EnterBookings, CreditLimitWarningWithANewStandingOrderFile) {
         EXPECT_EQ(s.AnyRowContains("Sie haben Ihr gesetztes KREDITLIMIT"), c.warns) << s.Dump();
         EXPECT_EQ(s.ReadFile("KONTO.DAT").size(), 9240u);
         if (c.warns) {
-            EXPECT_TRUE(s.AnyRowContains(Cp("erreicht oder überschritten")));
+            EXPECT_EQ(s.Text(22, 13, 35), "Sie haben Ihr gesetztes KREDITLIMIT");
+            EXPECT_EQ(s.Text(22, 14, 27), Cp("erreicht oder überschritten"));
+            EXPECT_EQ(s.Text(20, 12, 1), "\xC9");              // double frame, yellow on red
+            EXPECT_EQ(s.Attr(20, 12), 0x4E);
+            EXPECT_EQ(s.Attr(60, 15), 0x4E);
+            EXPECT_EQ(s.Attr(22, 13), 0x4F);
             EXPECT_EQ(s.Tones(), std::vector<int>{300});
             s.Type(" ");
             s.WaitIdle();

@@ -22,6 +22,8 @@ const DateCase DateCases[] = {
     {"31 with month 04 refused at its second digit", "000000", "3104", 1, "31.0_.95", nullptr},
     {"31 with a one-digit month 4", "000000", "314", 1, "31.__.95", nullptr},
     {"month 00 refused", "000000", "1500", 1, "15.0_.95", nullptr},
+    {"month 00 refused after the day 31", "000000", "3100", 1, "31.0_.95", nullptr},
+    {"month 00 refused after a one-digit day", "000000", "700", 1, "07.0_.95", nullptr},
     {"month 13 refused", "000000", "1513", 1, "15.1_.95", nullptr},
     {"day 00 and 32 refused", "000000", "00<32", 2, "3_.__.95", nullptr},
     {"first day digit 4-9 and month digit 2-9 get a leading 0", "000000", "57\r", 0, "05.07.95", "050795"},

@@ -143,6 +143,21 @@ TEST(StandingOrders, DueOrdersReachTheAccountFileBeforeTheirDueDatesMove) {
     EXPECT_EQ(DecodeStandingOrder(&dat[StandingOrderRecordSize]).WANN, "01.05.1995");
 }
 
+TEST(StandingOrders, TheEditorNeverBooksOverdueOrders) {
+    Scenario s;                                            // today 15.04.1995
+    s.WriteFile("KONTO.KON", AccountBytes(2));
+    std::vector<uint8_t> dat = DatBytesWith({Order("01.01.1995", "M", 65000), Order("01.02.1994", "J", 100)});
+    s.WriteFile("KONTO.DAT", dat);
+    s.Start({"KONTO"});
+    s.WaitIdle();
+    s.Pick(3, 1);
+    s.WaitIdle();
+    s.Press(K::Esc);
+    s.WaitIdle();
+    EXPECT_EQ(s.ReadFile("KONTO.KON"), AccountBytes(2));
+    EXPECT_EQ(s.ReadFile("KONTO.DAT"), dat);
+}
+
 TEST(StandingOrders, NothingDueLeavesTheAccountFileAlone) {
     Scenario s;
     OpenAccount(s, 1);
