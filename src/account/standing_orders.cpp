@@ -118,5 +118,4 @@ void ResetStandingOrders() {
         EncodeStandingOrder(StandingOrderEntry{}, r.data());
     }
     FileName.clear();
-    SetDebitHooks({});
 }

@@ -6,6 +6,7 @@
 #include "account/booking_table.h"
 #include "account/browser.h"
 #include "account/current_account.h"
+#include "account/debiting.h"
 #include "account/standing_order_editor.h"
 #include "account/standing_orders.h"
 #include "app/help.h"
@@ -170,6 +171,7 @@ void StartUp(const std::vector<std::string>& args) {
     ResetFieldReaders();
     ResetBookingTable();
     ResetStandingOrders();
+    SetDebitHooks({});
     RememberStartDirectory();
 
     Today = Now();

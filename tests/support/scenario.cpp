@@ -8,6 +8,7 @@
 #include <thread>
 #include "account/booking_table.h"
 #include "account/current_account.h"
+#include "account/debiting.h"
 #include "account/standing_orders.h"
 #include "app/main_loop.h"
 #include "platform/backend.h"
@@ -104,6 +105,7 @@ Scenario::Scenario() {
     InitEditorKey();
     ResetBookingTable();
     ResetStandingOrders();
+    SetDebitHooks({});
     ResetCurrentAccount();
     InstallBackend(&Platform);
     SetExitHook(ThrowExit);
