@@ -168,6 +168,7 @@ TEST(BrowseBookings, CorrectionRechainsTheFollowingBookingsAndSavesAll) {
         EXPECT_NEAR(after[i].KONTOSTAND.Value(), before[i].KONTOSTAND.Value() + (i >= 2 ? 50 : 0), 1e-6);
     }
     EXPECT_EQ(BarRow(s), 11);              // booking 3 is marked again
+    EXPECT_EQ(FormBalance(s), "  3850,00");  // the form opened at the start, as it was
     EXPECT_EQ(s.Text(69, 11, 6), "470.00");
     EXPECT_EQ(s.Text(69, 18, 7), "3900.00");
 }
