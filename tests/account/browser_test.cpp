@@ -117,6 +117,14 @@ TEST(BrowseBookings, FiveBookingsMoveWithinTheList) {
          },
          5);
     EXPECT_EQ(s.Text(3, 22, 3), "  5");    // not updated while the bar moves
+    s.Press(K::MouseLeft);                 // corrects booking 4, like Return
+    s.WaitIdle();
+    EXPECT_EQ(s.Text(3, 22, 3), "  4");
+    EXPECT_TRUE(s.AnyRowContains("Datum in der Form TT.MM.JJ eingeben"));
+    s.Press(K::MouseRight);                // abandons the form
+    s.WaitIdle();
+    EXPECT_EQ(s.Text(3, 22, 3), "  5");
+    EXPECT_EQ(BarRow(s), 12);
     s.Press(K::MouseRight);
     s.WaitIdle();
     EXPECT_FALSE(s.AnyRowContains("KONTOSTAND"));
