@@ -95,7 +95,8 @@ void GoEnd() {
     DrawList(B.Count - ListLines + 1);
 }
 
-// The form window opened at the start shows the last booking; after a save it shows it anew.
+// The form window opened at the start shows the last booking; after a deletion it shows the
+// new last one.
 void RefreshStartForm() { ShowBookingFields(BookingAt(B.Count), "1234567"); }
 
 // Return on booking k. True when the browser is to end (VERLASSEN, or Esc on the bar).
@@ -132,8 +133,7 @@ bool Correct() {
             int top = Top();
             for (int i = std::max(from, top); i <= B.Count && i < top + ListLines; ++i)
                 DrawBookingLine(i - top + 1, BookingAt(i));
-            CloseBookingForm();
-            RefreshStartForm();
+            CloseBookingForm();            // the start form beneath keeps what it showed
             return false;
         }
         CloseBookingForm();                // VERLASSEN, or Esc on the bar

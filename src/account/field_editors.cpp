@@ -15,14 +15,6 @@ void Refuse() {
     if (BeepOn) FieldBeep();
 }
 
-// An extended key without a control code arrives as 0 and then its scan code; both halves
-// are one key to the fields, so F1 does not type a ";".
-uint8_t ReadFieldKey() {
-    uint8_t key = ReadEditorKey();
-    if (key == 0) ReadEditorKey();
-    return key;
-}
-
 // Written into the cells of the console region, not through the console, so a stored text
 // with control bytes draws as it is and a full field never wraps or scrolls the window.
 void Draw(int x, int y, std::string_view text) {
@@ -145,7 +137,9 @@ void EditTextField(std::string& text, int width) {
     GotoXY(x0 + pos, y);
     bool firstKey = true;
     for (;;) {
-        uint8_t key = ReadFieldKey();
+        // An extended key without a control code comes as 0, which is ignored, and then its
+        // scan code as a key of its own: F1 types ";", Alt+P (19h) empties the field.
+        uint8_t key = ReadEditorKey();
         if (EndsField(key)) break;
         int len = Length(text);
         switch (key) {
@@ -160,7 +154,7 @@ void EditTextField(std::string& text, int width) {
         case 1: pos = WordStartLeft(text, pos); break;
         case 6: pos = NextWordStart(text, pos); break;
         case 17: {                         // ^Q: Home and End arrive as ^Q S / ^Q D
-            uint8_t second = ReadFieldKey();
+            uint8_t second = ReadEditorKey();
             if (second == 19 || second == 'S' || second == 's') pos = 0;
             else if (second == 4 || second == 'D' || second == 'd') pos = len;
             break;
@@ -228,7 +222,7 @@ void EditAmountField(Real48& amount, int width, int decimals) {
     field.Show(text);
     bool firstKey = true;
     for (;;) {
-        uint8_t key = ReadFieldKey();
+        uint8_t key = ReadEditorKey();
         if (EndsField(key)) break;
         bool digit = key >= '0' && key <= '9';
         bool typed = digit || key == '-' || key == '.';

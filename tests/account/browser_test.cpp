@@ -117,6 +117,14 @@ TEST(BrowseBookings, FiveBookingsMoveWithinTheList) {
          },
          5);
     EXPECT_EQ(s.Text(3, 22, 3), "  5");    // not updated while the bar moves
+    s.Press(K::MouseLeft);                 // corrects booking 4, like Return
+    s.WaitIdle();
+    EXPECT_EQ(s.Text(3, 22, 3), "  4");
+    EXPECT_TRUE(s.AnyRowContains("Datum in der Form TT.MM.JJ eingeben"));
+    s.Press(K::MouseRight);                // abandons the form
+    s.WaitIdle();
+    EXPECT_EQ(s.Text(3, 22, 3), "  5");
+    EXPECT_EQ(BarRow(s), 12);
     s.Press(K::MouseRight);
     s.WaitIdle();
     EXPECT_FALSE(s.AnyRowContains("KONTOSTAND"));
@@ -168,6 +176,7 @@ TEST(BrowseBookings, CorrectionRechainsTheFollowingBookingsAndSavesAll) {
         EXPECT_NEAR(after[i].KONTOSTAND.Value(), before[i].KONTOSTAND.Value() + (i >= 2 ? 50 : 0), 1e-6);
     }
     EXPECT_EQ(BarRow(s), 11);              // booking 3 is marked again
+    EXPECT_EQ(FormBalance(s), "  3850,00");  // the form opened at the start, as it was
     EXPECT_EQ(s.Text(69, 11, 6), "470.00");
     EXPECT_EQ(s.Text(69, 18, 7), "3900.00");
 }

@@ -69,7 +69,7 @@ TEST(EditTextField, KeysOfTheTable) {
         {"a full field beeps, also for the first key", "M", 1, {T("V"), T("\x08V\r")}, "V", 1, "V"},
         {"the section sign is a character", "", 3, {T("\x15\r")}, "\x15", 0, "\x15__"},
         {"a longer text is cut to the width", "abcdefgh", 5, {T("\r")}, "abcde", 0, "abcde"},
-        {"an extended key without a code is one ignored key", "abc", 6, {P(K::F1), T("x\r")}, "abcx", 0, "abcx__"},
+        {"F1 is an ignored 0, then its scan code \";\" typed", "abc", 6, {P(K::F1), T("x\r")}, "abc;x", 0, "abc;x_"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,6 +128,7 @@ TEST(EditAmountField, KeysOfTheTable) {
         {"Ctrl+Y gives 0 and keeps the flag", 120, {T("\x19" "42\r")}, 42, 0, "      42"},
         {"Ctrl+R brings back the starting text", 120, {T("5\x12\r")}, 120, 0, "  120.00"},
         {"other keys are ignored and keep the flag", 120, {T("x"), P(K::Up), T("5\r")}, 5, 0, "       5"},
+        {"F1 and Alt+X arrive as 0 and their scan codes \";\" and \"-\"", 120, {P(K::F1), P(K::AltX), T("5\r")}, -5, 0, "      -5"},
         {"Esc stores the typed amount too", 120, {T("5\x1B")}, 5, 0, "       5"},
         {"the start shows two decimals, rounded", 2.345678, {T("\r")}, 2.35, 0, "    2.35"},
     };

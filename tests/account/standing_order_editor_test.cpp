@@ -116,6 +116,10 @@ TEST(EditStandingOrders, BarMovesAndPagesOnlyAcrossFifteenAndSixteen) {
         s.WaitIdle();
         EXPECT_EQ(Bar(s), st.bar) << s.Dump();
     }
+    s.Press(K::MouseLeft);                 // edits the credit limit, like Enter
+    s.Type("7\r");
+    s.WaitIdle();
+    EXPECT_EQ(s.Text(52, 7, 8), "       7");
     s.Press(K::MouseRight);                // leaves like Esc
     s.WaitIdle();
     EXPECT_FALSE(s.AnyRowContains("Mindestbetrag"));
