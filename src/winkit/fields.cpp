@@ -380,8 +380,13 @@ int ReadAmountField(int col, int row, int intDigits, int decimals, double& value
 }
 
 std::string FormatAmountComma(double value, int width, int decimals) {
+    decimals = std::clamp(decimals, 0, 10);
+    // Halves away from zero, as the lists round; a balance a hair below zero is 0,00, not -0,00.
+    double scale = std::pow(10.0, decimals);
+    double rounded = std::round(value * scale) / scale;
+    if (rounded == 0.0) rounded = 0.0;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", std::clamp(decimals, 0, 10), value);
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, rounded);
     std::string text = buf;
     std::replace(text.begin(), text.end(), '.', ',');
     if (Len(text) < width) text.insert(0, static_cast<size_t>(width - Len(text)), ' ');

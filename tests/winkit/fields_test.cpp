@@ -313,6 +313,9 @@ TEST(AmountField, FormatsWithADecimalComma) {
     EXPECT_EQ(FormatAmountComma(650, 8, 2), "  650,00");
     EXPECT_EQ(FormatAmountComma(0.5, 8, 2), "    0,50");
     EXPECT_EQ(FormatAmountComma(-5, 8, 2), "   -5,00");
+    EXPECT_EQ(FormatAmountComma(-3.6e-12, 8, 2), "    0,00");
+    EXPECT_EQ(FormatAmountComma(0.125, 8, 2), "    0,13");
+    EXPECT_EQ(FormatAmountComma(-0.125, 8, 2), "   -0,13");
     EXPECT_EQ(FormatAmountComma(1234.5, 9, 2), "  1234,50");
     EXPECT_EQ(FormatAmountComma(1234567.891, 8, 2), "1234567,89");   // wider than the field
     EXPECT_EQ(FormatAmountComma(3, 4, 0), "   3");
