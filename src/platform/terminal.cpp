@@ -270,6 +270,14 @@ void TerminalBackend::SetUpCtrlKeys() {
             CtrlKeyCodes.emplace_back(code, k.Key);
         }
     }
+    // Home and End as VT220 and rxvt send them (tmux does so whatever TERM says), where the
+    // terminfo entry has other sequences.
+    static const std::pair<const char*, int> homeEnd[] = {
+        {"\033[1~", KEY_HOME}, {"\033[4~", KEY_END}, {"\033[7~", KEY_HOME}, {"\033[8~", KEY_END},
+        {"\033[H", KEY_HOME},  {"\033[F", KEY_END},  {"\033OH", KEY_HOME},  {"\033OF", KEY_END},
+    };
+    for (const auto& [seq, code] : homeEnd)
+        if (key_defined(seq) == 0) define_key(seq, code);
 }
 
 // What each cp437 byte shows: its Unicode character where the locale can show it in one
