@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 #include "account/booking_table.h"
-#include "account/dates.h"
+#include "base/dates.h"
 #include "account/debiting.h"
 #include "account/standing_orders.h"
 #include "platform/runtime.h"

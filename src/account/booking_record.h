@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include "account/real48.h"
-#include "account/short_string.h"
+#include "base/real48.h"
+#include "base/short_string.h"
 
 struct BookingRecord {
     int16_t NR = 0;                        // equals the booking's 1-based position

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 #include "account/booking_table.h"
-#include "account/dates.h"
+#include "base/dates.h"
 
 namespace {
 DebitHooks Hooks;

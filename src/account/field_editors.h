@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include "account/real48.h"
+#include "base/real48.h"
 
 constexpr uint8_t FieldEnter = 13, FieldEsc = 27;
 

@@ -1,7 +1,7 @@
 #include "account/standing_order_editor.h"
 #include <string>
 #include "account/current_account.h"
-#include "account/dates.h"
+#include "base/dates.h"
 #include "account/field_editors.h"
 #include "account/standing_orders.h"
 #include "platform/console.h"

@@ -5,7 +5,7 @@
 #include <vector>
 #include "account/account_file.h"
 #include "account/booking_table.h"
-#include "account/dates.h"
+#include "base/dates.h"
 #include "account/debiting.h"
 #include "platform/files.h"
 #include "platform/runtime.h"

@@ -5,8 +5,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include "account/real48.h"
-#include "account/short_string.h"
+#include "base/real48.h"
+#include "base/short_string.h"
 
 struct StandingOrderEntry {
     ShortString<5> KÜRZEL;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "account/real48.h"
+#include "base/real48.h"
 
 void StartUp(const std::vector<std::string>& args);   // the backend is installed before
 void MainLoop();                                       // until "Quit"

@@ -3,7 +3,7 @@
 // cursor's shape, kept at start-up and used to hide and bring back the cursor.
 #pragma once
 #include <string>
-#include "account/real48.h"
+#include "base/real48.h"
 
 // Top-left corner at screen column x, row y; the window is 17 x 11 cells. Returns after Esc.
 void Calculator(int x, int y, Real48& accumulator);

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 #include "account/booking_table.h"
-#include "account/dates.h"
+#include "base/dates.h"
 #include "account/debiting.h"
 
 namespace {

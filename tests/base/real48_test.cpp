@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include <cmath>
-#include "account/real48.h"
+#include "base/real48.h"
 
 TEST(Real48, DecodesStoredBytes) {
     struct Case { const char* name; std::array<uint8_t, 6> bytes; double value; };

@@ -1,4 +1,4 @@
-#include "account/dates.h"
+#include "base/dates.h"
 #include <cstdio>
 #include "platform/sound.h"
 

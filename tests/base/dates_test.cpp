@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "account/dates.h"
+#include "base/dates.h"
 #include "support/scenario.h"
 
 TEST(Dates, ParseDateResultsAndErrorPositions) {

@@ -1,4 +1,4 @@
-#include "account/real48.h"
+#include "base/real48.h"
 #include <cmath>
 #include <cstdio>
 #include "platform/runtime.h"
