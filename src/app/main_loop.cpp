@@ -13,6 +13,11 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "reports/bar_chart.h"
+#include "reports/print.h"
+#include "reports/print_queue.h"
+#include "reports/search.h"
+#include "reports/statistics.h"
 #include "tools/calculator.h"
 #include "ui/dialogs.h"
 #include "ui/editor_key.h"
@@ -127,6 +132,10 @@ void RunPick(MenuPickValue p) {
         DeleteAccountFile();
         break;
     case 31: EditStandingOrders(); break;
+    case 32: ShowBarChart(); break;
+    case 33: SearchBookings(); break;
+    case 34: PrintBookings(); break;
+    case 35: ShowInfoStatistics(); break;
     case 41: StartCalculator(Calc); break;
     case 46: AboutBox(); break;
     default: break;                        // evaluations and the other tools
@@ -164,6 +173,7 @@ void StartUp(const std::vector<std::string>& args) {
     InitWindowStack();
     InitFieldEditors();
     InitBookingForm();
+    InstallBackgroundPrint();
     ResetDialogWindows();
     ResetScreenStore();
     ResetKeyReader();

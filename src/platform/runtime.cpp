@@ -1,4 +1,5 @@
 #include "platform/runtime.h"
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -8,6 +9,8 @@ namespace {
 std::vector<TerminationAction> Actions;
 ExitHook Hook = nullptr;
 std::string LastReport;
+int EndingCode = -1;
+std::atomic<StalledHook> Stalled{nullptr};
 
 const char* Explain(int code) {
     switch (code) {
@@ -46,9 +49,18 @@ void RunTerminationActions() {
 
 void ResetTerminationActions() { Actions.clear(); }
 
+int TerminationExitCode() { return EndingCode; }
+
+void SetForegroundStalledHook(StalledHook hook) { Stalled = hook; }
+
+void NoteForegroundStalled(bool stalled) {
+    if (StalledHook hook = Stalled.load()) hook(stalled);
+}
+
 void SetExitHook(ExitHook hook) { Hook = hook; }
 
 void ExitProgram(int code) {
+    if (EndingCode < 0) EndingCode = code;
     RunTerminationActions();
     if (Hook) Hook(code);
     std::exit(code);
@@ -61,6 +73,7 @@ void RuntimeError(int code, const std::string& place, const std::string& file) {
     std::string detail = Explain(code);
     if (!file.empty()) detail += ": " + file;
     LastReport += "\n" + detail;
+    if (EndingCode < 0) EndingCode = code;
     RunTerminationActions();               // the terminal is given back before we print
     std::fprintf(stderr, "%s\n", LastReport.c_str());
     if (Hook) Hook(code);
@@ -69,6 +82,7 @@ void RuntimeError(int code, const std::string& place, const std::string& file) {
 
 void FatalError(const std::string& message) {
     LastReport = message;
+    if (EndingCode < 0) EndingCode = 1;
     RunTerminationActions();
     std::fprintf(stderr, "%s\n", message.c_str());
     if (Hook) Hook(1);
