@@ -245,9 +245,12 @@ void PrinterStandIn::FailOpens(int err) {
     S().OpenErr = err;
 }
 void PrinterStandIn::FailWrites(int err) {
-    std::lock_guard lock(S().Mutex);
-    S().WriteErr = err;
-    S().Released.notify_all();
+    {
+        std::lock_guard lock(S().Mutex);
+        S().WriteErr = err;
+        S().Released.notify_all();
+    }
+    if (err) NoteForegroundStalled(false);   // a stalled write ends with the failure
 }
 void PrinterStandIn::Clear() {
     std::lock_guard lock(S().Mutex);

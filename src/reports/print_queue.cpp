@@ -252,10 +252,10 @@ bool TakePrinterFailure(std::string& line1, std::string& line2) {
 
 bool DrainPrintQueue(int maxMs) {
     std::unique_lock lock(S().Mutex);
-    if (QueueEmpty(S().Ring) && !S().Failed) return true;
+    if (QueueEmpty(S().Ring) && !S().PrinterOpen && !S().Failed) return true;
     SavedRect under = SaveRect(BoxX1, BoxY1, BoxX2, BoxY2);
     bool complete = true;
-    if (!QueueEmpty(S().Ring)) {
+    if (!QueueEmpty(S().Ring) || S().PrinterOpen) {
         SteadyClock::time_point deadline = SteadyClock::now() + std::chrono::milliseconds(maxMs);
         bool gaveUp = false;
         auto show = [] {
@@ -265,7 +265,8 @@ bool DrainPrintQueue(int maxMs) {
         lock.unlock();
         show();
         lock.lock();
-        WaitForPrinter(lock, [] { return QueueEmpty(S().Ring); }, [&] {
+        // Drained means handed over and the printer closed: a command has had its end of input.
+        WaitForPrinter(lock, [] { return (QueueEmpty(S().Ring) && !S().PrinterOpen) || S().Failed; }, [&] {
             if (EscTyped() || (maxMs >= 0 && SteadyClock::now() >= deadline)) {
                 gaveUp = true;
                 return false;
@@ -273,7 +274,7 @@ bool DrainPrintQueue(int maxMs) {
             show();
             return true;
         });
-        if (gaveUp && !QueueEmpty(S().Ring)) {
+        if (gaveUp) {
             S().Discard = true;
             S().Work.notify_one();
             complete = false;
