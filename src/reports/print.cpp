@@ -1,4 +1,5 @@
 #include "reports/print.h"
+#include <algorithm>
 #include <cstdio>
 #include "account/account_file.h"
 #include "base/real48.h"
@@ -18,12 +19,10 @@ namespace {
 constexpr char Esc = 27;
 const char* const LineEnd = "\r\n";
 
-std::string PadTo(std::string text, size_t width) {
-    if (text.size() < width) text.append(width - text.size(), ' ');
-    return text;
+void AppendPadded(std::string& line, const std::string& text, size_t width) {
+    line += text;
+    if (text.size() < width) line.append(width - text.size(), ' ');
 }
-
-std::string Amount(Real48 value, size_t width) { return PadTo(FormatFixed(value, 0, 2), width); }
 
 bool Cancelled(int key) { return key == Key::Esc || key == Key::MouseRight; }
 
@@ -78,11 +77,21 @@ void OpenChoiceWindow() {
 }  // namespace
 
 std::string FormatBookingLine(int i, const BookingRecord& r) {
+    std::string line;
+    line.reserve(80);
     char number[16];
-    std::snprintf(number, sizeof number, "%3d", i);
-    return " " + std::string(number) + "  " + FormatDatum(r.DATUM) + "   " +
-           PadTo(r.VERWENDUNGSZWECK.Text(), 25) + "  " + Amount(r.EINNAHMEN, 10) + "  " +
-           Amount(r.AUSGABEN, 10) + " " + Amount(r.KONTOSTAND, 11);
+    std::snprintf(number, sizeof number, " %3d  ", i);
+    line += number;
+    line += FormatDatum(r.DATUM);
+    line += "   ";
+    AppendPadded(line, r.VERWENDUNGSZWECK.Text(), 25);
+    line += "  ";
+    AppendPadded(line, FormatFixed(r.EINNAHMEN, 0, 2), 10);
+    line += "  ";
+    AppendPadded(line, FormatFixed(r.AUSGABEN, 0, 2), 10);
+    line += ' ';
+    AppendPadded(line, FormatFixed(r.KONTOSTAND, 0, 2), 11);
+    return line;
 }
 
 std::string ExportFileName(const std::string& accountFile) {
@@ -106,8 +115,11 @@ std::string BookingListText(PrintTarget target, const std::vector<BookingRecord>
         out += LineEnd;
         out += std::string(1, Esc) + "&d@" + LineEnd;
     }
-    for (int i = from; i <= to && i <= static_cast<int>(records.size()); ++i)
-        out += FormatBookingLine(i, records[static_cast<size_t>(i - 1)]) + LineEnd;
+    out.reserve(out.size() + 82 * static_cast<size_t>(std::max(0, to - from + 1)));
+    for (int i = from; i <= to && i <= static_cast<int>(records.size()); ++i) {
+        out += FormatBookingLine(i, records[static_cast<size_t>(i - 1)]);
+        out += LineEnd;
+    }
     return out;
 }
 
