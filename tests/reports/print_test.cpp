@@ -177,7 +177,7 @@ TEST(Printer, ProblemsAreToldOnceAndLoseNothing) {
     const Case cases[] = {
         {"a directory", "DIR", "ist ein Verzeichnis - Druck abgebrochen", false},
         {"a command that does not exist", "|finoza-kein-solcher-befehl -x", "nicht gefunden - Druck abgebrochen", false},
-        {"a command that fails", "|false", "Befehl endete mit Code 1 - Druck abgebrochen", false},
+        {"a command that fails", "|sh -c 'cat >/dev/null; exit 3'", "Befehl endete mit Code 3 - Druck abgebrochen", false},
         {"a redirection needs a shell", "|cat > out.prn", "Befehl ohne Shell: kein > m\x94glich", true},
     };
     for (const Case& c : cases) {
