@@ -117,3 +117,33 @@ TEST(Statistics, AnAllNegativeAccount) {
     EXPECT_SHOWS(s, 15, Cp("Höchster Kontostand :       0.00     DM   am  ..19"));
     EXPECT_SHOWS(s, 16, "Grund               :                   ");
 }
+
+TEST(Evaluations, ADamagedAccountIsShownAsItLiesAndStaysUnchanged) {
+    std::vector<uint8_t> file = EncodeAccount(Bookings({{"010195", "gut", 100, 0}}));
+    std::vector<uint8_t> bad(BookingRecordSize, 0xFF);   // length bytes 255, amounts of exponent 255
+    bad[0] = 2;
+    bad[1] = 0;
+    bad[35 + 5] = 0x7F;                    // a positive income near 10^38
+    file.insert(file.end(), bad.begin(), bad.end());
+    file.insert(file.end(), 20, 0xAB);     // a piece of a record
+    struct Case { const char* name; int item; std::vector<K> keys; const char* shows; };
+    const Case cases[] = {
+        {"chart", 2, {K::Right, K::Enter, K::Enter}, "Grafische"},
+        {"search", 3, {K::End, K::Enter, K::Enter}, "VERWENDUNGSZWECK"},
+        {"export", 4, {K::Right, K::Enter, K::End, K::Enter}, "Abk\x81rzungen"},
+        {"statistics", 5, {}, "Anzahl der Eintr\x84ge :         2 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        s.WriteFile("KONTO.KON", file);
+        s.Start({"KONTO"});
+        s.WaitIdle();
+        s.Pick(3, c.item);
+        for (K key : c.keys) s.Press(key);
+        s.WaitIdle();
+        EXPECT_FALSE(s.Ended()) << s.LastFatal();
+        EXPECT_TRUE(s.AnyRowContains(c.shows)) << s.Dump();
+        EXPECT_EQ(s.ReadFile("KONTO.KON"), file);
+    }
+}
