@@ -258,8 +258,13 @@ bool DrainPrintQueue(int maxMs) {
     if (!QueueEmpty(S().Ring) || S().PrinterOpen) {
         SteadyClock::time_point deadline = SteadyClock::now() + std::chrono::milliseconds(maxMs);
         bool gaveUp = false;
-        auto show = [] {
-            DrawEndBox("Der Drucker arbeitet noch: " + std::to_string(QueuedPrintChars()) + " Zeichen",
+        int shown = -1;
+        // Redrawn only when the count changes: a stalled wait leaves the screen alone.
+        auto show = [&shown] {
+            int left = QueuedPrintChars();
+            if (left == shown) return;
+            shown = left;
+            DrawEndBox("Der Drucker arbeitet noch: " + std::to_string(left) + " Zeichen",
                        "ESC = den Rest nicht mehr drucken");
         };
         lock.unlock();
