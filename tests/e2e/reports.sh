@@ -35,6 +35,15 @@ start() {
     start_program "FINOZA_PRINTER='$1'" "${FAKE[@]}"
     wait_for_text "Version 1.5"
 }
+# Drucken, Auf_Drucker, Alles.
+print_all() {
+    keys o d
+    wait_for_text "Auf Drucker"
+    keys Enter
+    wait_for_text "Von - Bis"
+    keys End Enter
+    wait_gone "Von - Bis"
+}
 quit() {
     keys Escape
     sleep 0.2
@@ -88,12 +97,7 @@ keys Enter
 wait_gone "STATISTIK"
 
 # --- printing through "|tee FILE": the exact printer bytes ---------------------------------
-keys o d
-wait_for_text "Auf Drucker"
-keys Enter
-wait_for_text "Von - Bis"
-keys End Enter
-wait_gone "Von - Bis"
+print_all
 quit
 wait_for_end
 [ "$(cat "$E2E_DIR/rc")" = 0 ] || fail "exit status $(cat "$E2E_DIR/rc") after Quit"
@@ -103,12 +107,7 @@ cmp -s "$DIR/konten/KONTO.KON" "$DIR/original" || fail "the account changed"
 # --- an explicit shell, and a plain file, give the same bytes ------------------------------
 for target in "|sh -c \"cat > $DIR/konten/sh.prn\"" "$DIR/konten/file.prn"; do
     start "$target"
-    keys o d
-    wait_for_text "Auf Drucker"
-    keys Enter
-    wait_for_text "Von - Bis"
-    keys End Enter
-    wait_gone "Von - Bis"
+    print_all
     quit
     wait_for_end
 done
@@ -130,12 +129,7 @@ wait_for_end
 # --- SIGTERM while a FIFO nobody reads holds the print: the end waits a few seconds --------
 mkfifo "$DIR/konten/stall.fifo"
 start "$DIR/konten/stall.fifo"
-keys o d
-wait_for_text "Auf Drucker"
-keys Enter
-wait_for_text "Von - Bis"
-keys End Enter
-wait_gone "Von - Bis"
+print_all
 target=$(cat "$DIR/pid")
 child=$(pgrep -P "$target" | head -n 1)
 kill -TERM "${child:-$target}"
