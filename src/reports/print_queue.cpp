@@ -57,7 +57,7 @@ Shared& S() {
     return *shared;
 }
 
-// The print thread's view; called with the lock held.
+// The print thread gives up the rest of the print; called with the lock held.
 void Fail(const PrinterStatus& status) {
     S().Failed = true;
     S().Failure = status;
@@ -252,6 +252,8 @@ bool TakePrinterFailure(std::string& line1, std::string& line2) {
 
 bool DrainPrintQueue(int maxMs) {
     std::unique_lock lock(S().Mutex);
+    S().JobOpen = false;                   // a print cut short by an error ends here too
+    S().Work.notify_one();
     if (QueueEmpty(S().Ring) && !S().PrinterOpen && !S().Failed) return true;
     SavedRect under = SaveRect(BoxX1, BoxY1, BoxX2, BoxY2);
     bool complete = true;
