@@ -53,6 +53,14 @@ void Unlock(FileLock& lock) {
     lock.Token = 0;
 }
 
+bool LockHolds(const FileLock& lock, const std::string& name) {
+    struct stat st {};
+    if (!lock.Held() || ::stat(FileNameToUtf8(ResolveName(name)).c_str(), &st) != 0) return false;
+    for (const Held& h : Locks)
+        if (h.Token == lock.Token) return h.Dev == static_cast<uint64_t>(st.st_dev) && h.Ino == static_cast<uint64_t>(st.st_ino);
+    return false;
+}
+
 bool LockReplacement(uint64_t dev, uint64_t ino, int newFd) {
     for (const Held& h : Locks)
         if (h.Dev == dev && h.Ino == ino) return ::flock(newFd, LOCK_EX | LOCK_NB) == 0;

@@ -18,6 +18,8 @@ struct FileLock {
 // holds it, or the open's error. A lock already held in `lock` is given up first.
 IoStatus TryLock(const std::string& name, FileLock& lock);
 void Unlock(FileLock& lock);
+// The lock is held on the file that the name stands for now.
+bool LockHolds(const FileLock& lock, const std::string& name);
 
 // For the saves in files.cpp. True when no lock of ours is on the file (dev, ino), or when
 // `newFd` could be locked for them; MoveLocks then makes those locks hold `newFd`'s file.
