@@ -117,9 +117,10 @@ void NewAccountName() {
             SetChoicePick(3);
             return;
         }
+        // The old standing orders go first: a kill between must not hand them to the new account.
+        DeleteFile(StandingOrderFileName(name));
         CreateAccountFile(name);
         AccountName() = name;
-        DeleteFile(StandingOrderFileName(name));
         return;
     }
 }
@@ -145,8 +146,7 @@ void DeleteAccountFile() {
                 return;
             }
             if (AccountFileOpen()) CloseAccountFile();
-            DeleteFile(picked.Path);
-            DeleteFile(StandingOrderFileName(picked.Path));
+            DeleteAccountFiles(picked.Path);      // failures, such as a missing file, are ignored
             SetAccountOpen(false);
             return;
         }

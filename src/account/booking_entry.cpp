@@ -39,9 +39,9 @@ void SaveTable() { Unarmed([] { SaveBookings(); }); }
 // A new account abandoned in its first form goes again, with its standing-order file.
 void DropNewAccount() {
     Unarmed([] {
+        DeleteFile(StandingOrderFileName(AccountFileName()));   // first; a missing file is normal
         EraseAccountFile();
         SetAccountOpen(false);
-        DeleteFile(StandingOrderFileName(AccountName()));   // a missing file is normal
     });
 }
 
