@@ -108,7 +108,10 @@ void SaveStandingOrders() {
         std::memcpy(&bytes[k * StandingOrderRecordSize], Raw[k].data(), StandingOrderRecordSize);
     }
     if (old.size() > FileBytes) bytes.insert(bytes.end(), old.begin() + FileBytes, old.end());
-    if (IoStatus st = ReplaceFile(FileName, bytes); !st) Fail(st.code, "SaveStandingOrders");
+    // A new file is as private as its account.
+    SaveOptions options;
+    options.ModeLike = AccountFileName();
+    if (IoStatus st = ReplaceFile(FileName, bytes, options); !st) Fail(st.code, "SaveStandingOrders");
 }
 
 void ResetStandingOrders() {

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include "account/account_file.h"
 #include "account/booking_record.h"
 #include "account/booking_table.h"
+#include "account/standing_orders.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
 #include "support/scenario.h"
@@ -253,4 +255,46 @@ TEST(DataSafety, AKilledDeletionLeavesNoOrphanStandingOrders) {
     }
     std::error_code ec;
     fs::remove_all(dir, ec);
+}
+
+namespace {
+struct stat StatOf(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st;
+}
+int Mode(const std::string& path) { return static_cast<int>(StatOf(path).st_mode & 07777); }
+}  // namespace
+
+// A standing-order file the program creates is as private as its account; a file that exists
+// keeps its mode, and a save by root keeps owner and group.
+TEST(DataSafety, NewStandingOrdersTakeTheAccountsModeAndSavesKeepTheOwner) {
+    Scenario s;
+    mode_t old = umask(077);
+    CreateAccountFile("PELTO.KON");
+    RunStandingOrders(true);
+    umask(old);
+    EXPECT_EQ(Mode(s.Path("PELTO.KON")), 0600);
+    EXPECT_EQ(Mode(s.Path("PELTO.DAT")), 0600);
+
+    s.WriteFile("KONTO.KON", Version(1, 2));
+    chmod(s.Path("KONTO.KON").c_str(), 0640);
+    ASSERT_TRUE(OpenAccountFile("KONTO.KON"));
+    RunStandingOrders(true);
+    EXPECT_EQ(Mode(s.Path("KONTO.DAT")), 0640);
+    chmod(s.Path("KONTO.DAT").c_str(), 0604);
+    SaveStandingOrders();
+    EXPECT_EQ(Mode(s.Path("KONTO.DAT")), 0604);
+
+    if (geteuid() != 0) return;            // only root may give a file away
+    ASSERT_EQ(chown(s.Path("KONTO.KON").c_str(), 65534, 65534), 0);
+    std::remove(s.Path("KONTO.DAT").c_str());
+    RunStandingOrders(true);
+    LoadBookings();
+    SaveBookings();
+    for (const char* name : {"KONTO.KON", "KONTO.DAT"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(StatOf(s.Path(name)).st_uid, 65534u);
+        EXPECT_EQ(StatOf(s.Path(name)).st_gid, 65534u);
+    }
 }
