@@ -298,3 +298,27 @@ TEST(DataSafety, NewStandingOrdersTakeTheAccountsModeAndSavesKeepTheOwner) {
         EXPECT_EQ(StatOf(s.Path(name)).st_gid, 65534u);
     }
 }
+
+// A linked account is saved through the link: the link stays, the file it names gets the
+// bookings, and the temporary lies beside that file.
+TEST(DataSafety, ASymlinkedAccountIsWrittenThroughToItsTarget) {
+    Scenario s;
+    fs::create_directory(s.Path("sync"));
+    s.WriteFile("sync/REAL.KON", Version(1, 2));
+    fs::create_symlink("sync/REAL.KON", s.Path("KONTO.KON"));
+    fs::create_symlink(s.Path("KONTO.KON"), s.Path("ZWEIT.KON"));   // a link to the link
+    const char* const names[] = {"KONTO.KON", "ZWEIT.KON"};
+    int version = 2;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(OpenAccountFile(name));
+        LoadBookingsFrom(Version(version, 3));
+        SaveBookings();
+        EXPECT_TRUE(fs::is_symlink(s.Path("KONTO.KON")));
+        EXPECT_TRUE(fs::is_symlink(s.Path("ZWEIT.KON")));
+        EXPECT_EQ(s.ReadFile("sync/REAL.KON"), Version(version, 3));
+        ++version;
+    }
+    for (const auto& e : fs::directory_iterator(s.Dir()))
+        EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+}
