@@ -24,6 +24,13 @@ const std::string& AccountFileName();      // as bound, after resolving; stays b
 
 // The last three characters replaced by "DAT": "pelto.KON" gives "pelto.DAT".
 std::string StandingOrderFileName(const std::string& accountName);
+// The standing-order file that belongs to the account, as it exists: the name with the
+// account's own spelling ("geld.kon" pairs with "geld.dat", then "geld.DAT"), else the one
+// that matches without regard to case. When none exists, the name to create ("geld.dat").
+std::string StandingOrderPartner(const std::string& accountName);
+// Several files match the partner without regard to case and none in the account's spelling:
+// none of them may be taken for it.
+bool StandingOrdersAmbiguous(const std::string& accountName);
 
 // For the read-only evaluations. I/O errors, a closed file and reading behind the last whole
 // record end in a run-time error.

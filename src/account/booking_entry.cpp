@@ -39,7 +39,7 @@ void SaveTable() { Unarmed([] { SaveBookings(); }); }
 // A new account abandoned in its first form goes again, with its standing-order file.
 void DropNewAccount() {
     Unarmed([] {
-        DeleteFile(StandingOrderFileName(AccountFileName()));   // first; a missing file is normal
+        DeleteFile(StandingOrderPartner(AccountFileName()));   // first; a missing file is normal
         EraseAccountFile();
         SetAccountOpen(false);
     });

@@ -76,7 +76,7 @@ void UpdateStandingOrderRecord(const StandingOrderEntry& e, uint8_t* record) {
 }
 
 void RunStandingOrders(bool LoadOnly) {
-    std::string name = ResolveName(StandingOrderFileName(AccountFileName()));
+    std::string name = StandingOrderPartner(AccountFileName());
     if (!FileExists(name)) {
         ResetStandingOrders();
         FileName = name;
@@ -99,7 +99,7 @@ void RunStandingOrders(bool LoadOnly) {
 }
 
 void SaveStandingOrders() {
-    if (FileName.empty()) FileName = StandingOrderFileName(AccountFileName());
+    if (FileName.empty()) FileName = StandingOrderPartner(AccountFileName());
     std::vector<uint8_t> old;
     if (IoStatus st = ReadWholeFile(FileName, old); !st && st.code != 2) Fail(st.code, "SaveStandingOrders");
     std::vector<uint8_t> bytes(FileBytes);

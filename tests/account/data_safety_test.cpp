@@ -322,3 +322,68 @@ TEST(DataSafety, ASymlinkedAccountIsWrittenThroughToItsTarget) {
     for (const auto& e : fs::directory_iterator(s.Dir()))
         EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
 }
+
+namespace {
+std::vector<uint8_t> DatNamed(const std::string& klartext) {
+    std::vector<uint8_t> bytes(size_t{StandingOrderSlots} * StandingOrderRecordSize);
+    StandingOrderEntry e;
+    e.KLARTEXT = klartext;
+    for (int k = 0; k < StandingOrderSlots; ++k) EncodeStandingOrder(e, &bytes[size_t(k) * StandingOrderRecordSize]);
+    return bytes;
+}
+}  // namespace
+
+// Accounts whose names differ only in case each take their own standing orders; where no file
+// has the account's spelling and several match, none is taken.
+TEST(DataSafety, CaseTwinsTakeTheirOwnStandingOrdersOrNone) {
+    Scenario s;
+    for (const char* name : {"GELD.KON", "geld.kon", "Geld.Kon", "HAUS.KON"}) s.WriteFile(name, Version(1, 1));
+    for (const char* name : {"GELD.DAT", "geld.dat", "haus.DAT", "Haus.dat"}) s.WriteFile(name, DatNamed(name));
+    struct Case { const char* account; const char* partner; };
+    const Case cases[] = {{"GELD.KON", "GELD.DAT"}, {"geld.kon", "geld.dat"}, {"Geld.Kon", ""}, {"HAUS.KON", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.account);
+        EXPECT_EQ(StandingOrdersAmbiguous(c.account), *c.partner == 0);
+        if (*c.partner == 0) continue;
+        EXPECT_EQ(StandingOrderPartner(c.account), c.partner);
+        ASSERT_TRUE(OpenAccountFile(c.account));
+        RunStandingOrders(true);
+        EXPECT_EQ(StandingOrder(1).KLARTEXT.Text(), c.partner);
+    }
+    EXPECT_TRUE(NameIsAmbiguous("Geld.KON"));
+    EXPECT_EQ(ResolveName("Geld.KON"), "Geld.KON");
+    EXPECT_TRUE(FileExists("Geld.KON"));
+    EXPECT_FALSE(OpenAccountFile("Geld.KON"));
+    EXPECT_EQ(ResolveName("haus.kon"), "HAUS.KON") << "one match is taken as before";
+}
+
+TEST(DataSafety, ScreensRefuseAnAccountWithAmbiguousStandingOrders) {
+    struct Case { const char* name; int heading, item; std::string typed; bool confirm; };
+    const Case cases[] = {
+        {"Einlesen", 2, 2, "", false},
+        {"Aendern", 2, 3, "", false},
+        {"Abkuerzungen", 3, 1, "", false},
+        {"Loeschen", 2, 4, "H\r", true},
+        {"Neu over it", 2, 1, "haus\r", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        s.WriteFile("HAUS.KON", Version(1, 1));
+        for (const char* name : {"haus.DAT", "Haus.dat"}) s.WriteFile(name, DatNamed(name));
+        s.Start({"HAUS"});
+        s.WaitIdle();
+        s.Pick(c.heading, c.item);
+        s.Type(c.typed);
+        if (c.confirm) {
+            s.Press(K::Home);
+            s.Press(K::Enter);
+        }
+        s.WaitIdle();
+        EXPECT_TRUE(s.AnyRowContains(Cp("Mehrere Abkürzungsdateien passen zu diesem Konto"))) << s.Dump();
+        s.Type(" ");
+        s.WaitIdle();
+        EXPECT_EQ(s.ReadFile("HAUS.KON"), Version(1, 1));
+        for (const char* name : {"haus.DAT", "Haus.dat"}) EXPECT_EQ(s.ReadFile(name), DatNamed(name));
+    }
+}
