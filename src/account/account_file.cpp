@@ -7,6 +7,7 @@
 namespace {
 std::string BoundName;
 bool IsOpen = false;
+SaveFailureHandler OnSaveFailure = nullptr;
 
 void RequireOpen(const char* place) {
     if (!IsOpen) RuntimeError(103, place, BoundName);
@@ -47,6 +48,17 @@ IoStatus DeleteAccountFiles(const std::string& accountName) {
 }
 
 bool AccountFileOpen() { return IsOpen; }
+
+void SetSaveFailureHandler(SaveFailureHandler handler) { OnSaveFailure = handler; }
+SaveFailureHandler CurrentSaveFailureHandler() { return OnSaveFailure; }
+
+void SaveOrStop(const char* place, const std::string& file, const std::function<IoStatus()>& save) {
+    for (;;) {
+        IoStatus st = save();
+        if (st) return;
+        if (!OnSaveFailure || !OnSaveFailure(st.code, file)) RuntimeError(st.code, place, file);
+    }
+}
 
 const std::string& AccountFileName() { return BoundName; }
 

@@ -100,18 +100,19 @@ void RunStandingOrders(bool LoadOnly) {
 
 void SaveStandingOrders() {
     if (FileName.empty()) FileName = StandingOrderPartner(AccountFileName());
-    std::vector<uint8_t> old;
-    if (IoStatus st = ReadWholeFile(FileName, old); !st && st.code != 2) Fail(st.code, "SaveStandingOrders");
-    std::vector<uint8_t> bytes(FileBytes);
-    for (size_t k = 0; k < Table.size(); ++k) {
-        UpdateStandingOrderRecord(Table[k], Raw[k].data());
-        std::memcpy(&bytes[k * StandingOrderRecordSize], Raw[k].data(), StandingOrderRecordSize);
-    }
-    if (old.size() > FileBytes) bytes.insert(bytes.end(), old.begin() + FileBytes, old.end());
-    // A new file is as private as its account.
-    SaveOptions options;
-    options.ModeLike = AccountFileName();
-    if (IoStatus st = ReplaceFile(FileName, bytes, options); !st) Fail(st.code, "SaveStandingOrders");
+    for (size_t k = 0; k < Table.size(); ++k) UpdateStandingOrderRecord(Table[k], Raw[k].data());
+    SaveOrStop("SaveStandingOrders", FileName, [] {
+        std::vector<uint8_t> old;
+        if (IoStatus st = ReadWholeFile(FileName, old); !st && st.code != 2) return st;
+        std::vector<uint8_t> bytes(FileBytes);
+        for (size_t k = 0; k < Raw.size(); ++k)
+            std::memcpy(&bytes[k * StandingOrderRecordSize], Raw[k].data(), StandingOrderRecordSize);
+        if (old.size() > FileBytes) bytes.insert(bytes.end(), old.begin() + FileBytes, old.end());
+        // A new file is as private as its account.
+        SaveOptions options;
+        options.ModeLike = AccountFileName();
+        return ReplaceFile(FileName, bytes, options);
+    });
 }
 
 void ResetStandingOrders() {

@@ -64,26 +64,60 @@ std::string MakeTempDir() {
 }
 }  // namespace
 
-TEST(DataSafety, AFailedSaveReportsTheErrorAndKeepsTheOldFile) {
-    Scenario s;
-    std::vector<uint8_t> old = Version(1, 2);
-    s.WriteFile("KONTO.KON", old);
-    s.SetDate(1995, 4, 15);
-    s.Start({"KONTO"});
-    s.WaitIdle();
-    s.Pick(2, 2);
-    s.Type("0104\rNeu\r5\r\r");
-    s.WaitIdle();
-    AccountReplaceAttempts = 0;
-    SetFileFaultHook(FailAccountReplace);
-    s.Type("V");
-    s.WaitIdle();
-    SetFileFaultHook(nullptr);
-    ASSERT_TRUE(s.Ended());
-    EXPECT_EQ(s.ExitCode(), 101);
-    EXPECT_EQ(s.LastFatal().rfind("Runtime error 101", 0), 0u) << s.LastFatal();
-    EXPECT_EQ(s.ReadFile("KONTO.KON"), old);
-    EXPECT_EQ(AccountReplaceAttempts, 1) << "the way out must not try the save again";
+bool NoHiddenFiles(const std::string& dir) {
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string()[0] == '.') return false;
+    return true;
+}
+
+// A save that fails while the entry is open says so and offers another try: declined, the
+// program ends with the run-time error report as before; accepted once the fault is gone, the
+// bookings are saved and the entry goes on.
+TEST(DataSafety, AFailedSaveAsksToTryAgainBeforeItGivesUp) {
+    struct Case { const char* name; std::string answer; bool fixed; bool ends; };
+    const Case cases[] = {
+        {"declined", "N", false, true},
+        {"Esc", "\x1B", false, true},
+        {"tried again, still failing, then declined", "JN", false, true},
+        {"tried again after making room", "J", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        std::vector<uint8_t> old = Version(1, 2);
+        s.WriteFile("KONTO.KON", old);
+        s.SetDate(1995, 4, 15);
+        s.Start({"KONTO"});
+        s.WaitIdle();
+        s.Pick(2, 2);
+        s.Type("0104\rNeu\r5\r\r");
+        s.WaitIdle();
+        AccountReplaceAttempts = 0;
+        SetFileFaultHook(FailAccountReplace);
+        s.Type("V");
+        s.WaitIdle();
+        ASSERT_FALSE(s.Ended());
+        EXPECT_TRUE(s.AnyRowContains(Cp("Speichern nicht möglich: Fehler beim Schreiben auf die Platte"))) << s.Dump();
+        EXPECT_TRUE(s.AnyRowContains("Datei: KONTO.KON"));
+        EXPECT_TRUE(s.AnyRowContains("Noch einmal versuchen (J/N) ==>"));
+        if (c.fixed) SetFileFaultHook(nullptr);
+        for (char key : c.answer) {
+            s.Type(std::string(1, key));
+            s.WaitIdle();
+        }
+        SetFileFaultHook(nullptr);
+        EXPECT_EQ(s.Ended(), c.ends);
+        EXPECT_TRUE(NoHiddenFiles(s.Dir()));
+        if (c.ends) {
+            EXPECT_EQ(s.ExitCode(), 101);
+            EXPECT_EQ(s.LastFatal().rfind("Runtime error 101 at SaveBookings", 0), 0u) << s.LastFatal();
+            EXPECT_EQ(s.ReadFile("KONTO.KON"), old);
+            EXPECT_EQ(AccountReplaceAttempts, static_cast<int>(c.answer.size())) << "one try per answer";
+        } else {
+            EXPECT_EQ(s.ReadFile("KONTO.KON").size(), 3 * BookingRecordSize);
+            EXPECT_FALSE(s.AnyRowContains("ACHTUNG"));
+        }
+    }
 }
 
 // A real full disk: a small tmpfs in a mount namespace of a child process, filled up so that
@@ -128,6 +162,92 @@ TEST(DataSafety, AFullDiskKeepsTheOldFile) {
     EXPECT_NE(outcome, WrongCode) << "no run-time error 101 was reported";
     EXPECT_NE(outcome, SaveWorked) << "the save did not run out of room";
     EXPECT_EQ(outcome, Kept);
+}
+
+// The standing-order editor and the browser ask the same way, naming the file that failed.
+TEST(DataSafety, EditorAndBrowserAskToTryAgainToo) {
+    struct Case { const char* name; int heading, item; std::string keys; const char* file; const char* place; };
+    const Case cases[] = {
+        {"standing-order editor", 3, 1, "\x1B", "KONTO.DAT", "SaveStandingOrders"},
+        {"browser", 2, 3, "\r\r\r\r\r\r", "KONTO.KON", "SaveBookings"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        s.WriteFile("KONTO.KON", Version(1, 2));
+        s.WriteFile("KONTO.DAT", std::vector<uint8_t>(9240, 0));
+        s.Start({"KONTO"});
+        s.WaitIdle();
+        s.Pick(c.heading, c.item);
+        s.WaitIdle();
+        static std::string failing;
+        failing = c.file;
+        SetFileFaultHook([](const char* op, const std::string& name) {
+            return std::strcmp(op, "replace") == 0 && name == failing ? 101 : 0;
+        });
+        s.Type(c.keys);
+        s.WaitIdle();
+        EXPECT_TRUE(s.AnyRowContains(std::string("Datei: ") + c.file)) << s.Dump();
+        s.Type("N");
+        s.WaitIdle();
+        SetFileFaultHook(nullptr);
+        ASSERT_TRUE(s.Ended());
+        EXPECT_NE(s.LastFatal().find(c.place), std::string::npos) << s.LastFatal();
+        EXPECT_EQ(s.ReadFile("KONTO.DAT"), std::vector<uint8_t>(9240, 0));
+        EXPECT_EQ(s.ReadFile("KONTO.KON"), Version(1, 2));
+    }
+}
+
+// The same on a real full disk, in the entry: the box comes, nothing is left half-written, and
+// once the user has made room the second try saves.
+TEST(DataSafety, OnAFullDiskTheEntryWaitsForRoomAndSaves) {
+    enum Outcome { Saved = 0, NoBox = 1, Changed = 2, TempLeft = 3, NotSaved = 4, NoMount = 77 };
+    std::string dir = MakeTempDir();
+    ASSERT_FALSE(dir.empty());
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) _exit(NoMount);
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(NoMount);
+        if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) _exit(NoMount);
+        Scenario s;
+        if (chdir(dir.c_str()) != 0) _exit(NoMount);
+        std::vector<uint8_t> old = Version(1, 300);
+        Spit("KONTO.KON", old);
+        s.Start({"KONTO"});
+        s.WaitIdle();
+        s.Pick(2, 2);
+        s.Type("0104\rNeu\r5\r\r");
+        s.WaitIdle();
+        int fill = open("FILL", O_WRONLY | O_CREAT, 0600);
+        std::vector<char> page(4096, 'x');
+        while (write(fill, page.data(), page.size()) == static_cast<ssize_t>(page.size())) {}
+        off_t size = lseek(fill, 0, SEEK_END);
+        if (ftruncate(fill, size - size % 4096 - 2 * 4096) != 0) _exit(NoMount);
+        close(fill);
+        s.Type("V");
+        s.WaitIdle();
+        if (s.Ended() || !s.AnyRowContains("Speichern nicht m\x94glich")) _exit(NoBox);
+        if (Slurp("KONTO.KON") != old) _exit(Changed);
+        if (!NoHiddenFiles(".")) _exit(TempLeft);
+        unlink("FILL");
+        s.Type("J");
+        s.WaitIdle();
+        if (s.Ended() || Slurp("KONTO.KON").size() != 301 * BookingRecordSize) _exit(NotSaved);
+        _exit(NoHiddenFiles(".") ? Saved : TempLeft);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    int outcome = WEXITSTATUS(status);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    if (outcome == NoMount) GTEST_SKIP() << "no tmpfs can be mounted here";
+    EXPECT_NE(outcome, NoBox) << "no question on the full disk";
+    EXPECT_NE(outcome, Changed) << "the account changed";
+    EXPECT_NE(outcome, TempLeft) << "a temporary file was left";
+    EXPECT_NE(outcome, NotSaved) << "the second try did not save";
+    EXPECT_EQ(outcome, Saved);
 }
 
 // Killed at some moment of a save, the program leaves either the old or the new file.
