@@ -507,3 +507,32 @@ TEST(DataSafety, ScreensRefuseAnAccountWithAmbiguousStandingOrders) {
         for (const char* name : {"haus.DAT", "Haus.dat"}) EXPECT_EQ(s.ReadFile(name), DatNamed(name));
     }
 }
+
+// A new account's name is a file name in the current directory: "/" is refused like any other
+// refused key, so neither A/B nor ../X reaches another directory.
+TEST(DataSafety, TheNameDialogRefusesASlash) {
+    struct Case { const char* typed; const char* created; };
+    const Case cases[] = {{"A/B", "AB.KON"}, {"../X", "..X.KON"}, {"/", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Scenario s;
+        s.Start();
+        s.WaitIdle();
+        s.Pick(2, 1);
+        s.WaitIdle();
+        int bells = s.Bells();
+        s.Type(c.typed);
+        s.Type("\r");
+        s.WaitIdle();
+        EXPECT_EQ(s.Bells() - bells, 1);
+        if (c.created) {
+            EXPECT_TRUE(s.FileExists(c.created)) << s.Dump();
+        } else {
+            EXPECT_TRUE(s.AnyRowContains("Name eingeben")) << "an empty name asks again";
+        }
+        EXPECT_FALSE(fs::exists(fs::path(s.Dir()).parent_path() / "X.KON"));
+        size_t files = 0;
+        for (const auto& e : fs::directory_iterator(s.Dir())) files += e.is_regular_file();
+        EXPECT_EQ(files, c.created ? 1u : 0u);
+    }
+}
