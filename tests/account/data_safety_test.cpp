@@ -536,3 +536,44 @@ TEST(DataSafety, TheNameDialogRefusesASlash) {
         EXPECT_EQ(files, c.created ? 1u : 0u);
     }
 }
+
+namespace {
+void ExpectNumberedAndChained(const std::vector<uint8_t>& file, size_t count) {
+    ASSERT_EQ(file.size(), count * BookingRecordSize);
+    Real48 p;
+    for (size_t i = 0; i < count; ++i) {
+        BookingRecord r = DecodeBooking(&file[i * BookingRecordSize]);
+        ASSERT_EQ(r.NR, static_cast<int16_t>(i + 1)) << "record " << i + 1;
+        p = (r.EINNAHMEN - r.AUSGABEN) + p;
+        ASSERT_EQ(r.KONTOSTAND.Bytes(), p.Bytes()) << "record " << i + 1;
+    }
+}
+}  // namespace
+
+// The browser works on the first 600 bookings of a longer account; a deletion or correction
+// renumbers and re-chains the bookings behind them too, touching no other byte of them.
+TEST(DataSafety, BookingsBehindTheTableAreRenumberedAndRechained) {
+    struct Case { const char* name; std::vector<K> keys; std::string typed; size_t count; };
+    const Case cases[] = {
+        {"deletion", {K::Del}, "J", 649},
+        {"correction", {K::Enter}, "\r\r350\r\r\r", 650},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        std::vector<uint8_t> file = Version(1, 650);
+        file[640 * BookingRecordSize + 20] = 0x5A;    // behind the purpose's length: kept
+        s.WriteFile("KONTO.KON", file);
+        s.Start({"KONTO"});
+        s.WaitIdle();
+        s.Pick(2, 3);
+        s.WaitIdle();
+        for (K k : c.keys) s.Press(k);
+        s.Type(c.typed);
+        s.WaitIdle();
+        std::vector<uint8_t> after = s.ReadFile("KONTO.KON");
+        ExpectNumberedAndChained(after, c.count);
+        size_t moved = 650 - c.count;            // the deletion moved it one record forward
+        EXPECT_EQ(after[(640 - moved) * BookingRecordSize + 20], 0x5A);
+    }
+}
