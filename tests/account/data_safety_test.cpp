@@ -577,3 +577,50 @@ TEST(DataSafety, BookingsBehindTheTableAreRenumberedAndRechained) {
         EXPECT_EQ(after[(640 - moved) * BookingRecordSize + 20], 0x5A);
     }
 }
+
+// A standing-order file we may not write is refused before anything is booked, with run-time
+// error 5, as an account file we may not write is refused.
+TEST(DataSafety, AReadOnlyStandingOrderFileIsRefusedBeforeWriting) {
+    enum Outcome { Refused = 0, NotEnded = 1, WrongReport = 2, Changed = 3, Setup = 4 };
+    std::string dir = MakeTempDir();
+    ASSERT_FALSE(dir.empty());
+    std::vector<uint8_t> dat(size_t{StandingOrderSlots} * StandingOrderRecordSize);
+    StandingOrderEntry due;
+    due.KLARTEXT = "Miete";
+    due.AUSGABEN = Real48::FromCents(50000);
+    due.WANN = "01.03.1995";
+    EncodeStandingOrder(due, dat.data());
+    for (int k = 1; k < StandingOrderSlots; ++k)
+        EncodeStandingOrder(StandingOrderEntry{}, &dat[size_t(k) * StandingOrderRecordSize]);
+    const std::vector<uint8_t> kon = Version(1, 2);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Spit(dir + "/KONTO.KON", kon);
+        Spit(dir + "/KONTO.DAT", dat);
+        chmod((dir + "/KONTO.DAT").c_str(), 0444);
+        // Root writes any file: the program runs as an ordinary user here.
+        if (geteuid() == 0) {
+            for (const std::string& p : {dir, dir + "/KONTO.KON", dir + "/KONTO.DAT"})
+                if (chown(p.c_str(), 65534, 65534) != 0) _exit(Setup);
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(Setup);
+        }
+        Scenario s;
+        if (chdir(dir.c_str()) != 0) _exit(Setup);
+        s.SetDate(1995, 4, 15);
+        s.Start({"KONTO"});
+        s.WaitIdle();
+        s.Pick(2, 2);
+        s.WaitIdle();
+        if (!s.Ended()) _exit(NotEnded);
+        if (s.ExitCode() != 5 || s.LastFatal().rfind("Runtime error 005 at RunStandingOrders", 0) != 0)
+            _exit(WrongReport);
+        _exit(Slurp("KONTO.KON") == kon && Slurp("KONTO.DAT") == dat && NoHiddenFiles(".") ? Refused : Changed);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    EXPECT_EQ(WEXITSTATUS(status), Refused) << "1 not ended, 2 wrong report, 3 files changed, 4 set-up";
+}
