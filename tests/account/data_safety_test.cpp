@@ -624,3 +624,41 @@ TEST(DataSafety, AReadOnlyStandingOrderFileIsRefusedBeforeWriting) {
     fs::remove_all(dir, ec);
     EXPECT_EQ(WEXITSTATUS(status), Refused) << "1 not ended, 2 wrong report, 3 files changed, 4 set-up";
 }
+
+// A hang-up or SIGTERM in the standing-order editor keeps the edits, as Esc would: the finished
+// fields are saved, the one being typed keeps its old value. Once the editor is left, the
+// action is gone.
+TEST(DataSafety, TerminationInTheStandingOrderEditorSavesTheEdits) {
+    const std::vector<uint8_t> empty = DatNamed("");
+    {
+        Scenario s;
+        s.WriteFile("KONTO.KON", Version(1, 2));
+        s.WriteFile("KONTO.DAT", empty);
+        s.Start({"KONTO"});
+        s.WaitIdle();
+        s.Pick(3, 1);
+        s.Type("\r7\r");                   // the credit limit
+        s.Press(K::Down);
+        s.Type("\r-MI\rMie");              // KÜRZEL done, KLARTEXT being typed
+        s.WaitIdle();
+        RunTerminationActions();           // the worker is blocked on the keyboard
+        std::vector<uint8_t> dat = s.ReadFile("KONTO.DAT");
+        ASSERT_EQ(dat.size(), empty.size());
+        StandingOrderEntry first = DecodeStandingOrder(dat.data());
+        EXPECT_EQ(first.CreditLimitField.Bytes(), Real48::FromCents(700).Bytes());
+        EXPECT_EQ(first.KÜRZEL.Text(), "-MI");
+        EXPECT_EQ(first.KLARTEXT.Text(), "");
+    }
+    Scenario s;
+    s.WriteFile("KONTO.KON", Version(1, 2));
+    s.WriteFile("KONTO.DAT", empty);
+    s.Start({"KONTO"});
+    s.WaitIdle();
+    s.Pick(3, 1);
+    s.Type("\r7\r");
+    s.Press(K::Esc);
+    s.WaitIdle();
+    s.WriteFile("KONTO.DAT", DatNamed("behind its back"));
+    RunTerminationActions();
+    EXPECT_EQ(s.ReadFile("KONTO.DAT"), DatNamed("behind its back"));
+}
