@@ -46,7 +46,9 @@ void Save(const char* place, bool truncate) {
     SaveOrStop(place, AccountFileName(), [truncate] {
         std::vector<uint8_t> old;
         if (IoStatus st = ReadWholeFile(AccountFileName(), old); !st) return st;
-        return ReplaceFile(AccountFileName(), SavedFileBytes(old, truncate));
+        SaveOptions options;
+        options.KeepBackup = true;         // the state before this save stays one step back
+        return ReplaceFile(AccountFileName(), SavedFileBytes(old, truncate), options);
     });
     if (truncate && UnloadedAt != 0) UnloadedAt = OffsetOf(Count);
 }

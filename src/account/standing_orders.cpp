@@ -110,9 +110,10 @@ void SaveStandingOrders() {
         for (size_t k = 0; k < Raw.size(); ++k)
             std::memcpy(&bytes[k * StandingOrderRecordSize], Raw[k].data(), StandingOrderRecordSize);
         if (old.size() > FileBytes) bytes.insert(bytes.end(), old.begin() + FileBytes, old.end());
-        // A new file is as private as its account.
+        // A new file is as private as its account; the state before this save stays one step back.
         SaveOptions options;
         options.ModeLike = AccountFileName();
+        options.KeepBackup = true;
         return ReplaceFile(FileName, bytes, options);
     });
 }

@@ -12,8 +12,10 @@
 #include <fstream>
 #include <random>
 #include "account/account_file.h"
+#include "account/account_select.h"
 #include "account/booking_record.h"
 #include "account/booking_table.h"
+#include "account/current_account.h"
 #include "account/standing_orders.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
@@ -64,9 +66,12 @@ std::string MakeTempDir() {
 }
 }  // namespace
 
-bool NoHiddenFiles(const std::string& dir) {
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string()[0] == '.') return false;
+// No temporary of a save is left (backups, hidden as well, may be).
+bool NoTemporaries(const std::string& dir) {
+    for (const auto& e : fs::directory_iterator(dir)) {
+        std::string name = e.path().filename().string();
+        if (name[0] == '.' && name.find(".tmp") != std::string::npos) return false;
+    }
     return true;
 }
 
@@ -107,7 +112,7 @@ TEST(DataSafety, AFailedSaveAsksToTryAgainBeforeItGivesUp) {
         }
         SetFileFaultHook(nullptr);
         EXPECT_EQ(s.Ended(), c.ends);
-        EXPECT_TRUE(NoHiddenFiles(s.Dir()));
+        EXPECT_TRUE(NoTemporaries(s.Dir()));
         if (c.ends) {
             EXPECT_EQ(s.ExitCode(), 101);
             EXPECT_EQ(s.LastFatal().rfind("Runtime error 101 at SaveBookings", 0), 0u) << s.LastFatal();
@@ -229,12 +234,12 @@ TEST(DataSafety, OnAFullDiskTheEntryWaitsForRoomAndSaves) {
         s.WaitIdle();
         if (s.Ended() || !s.AnyRowContains("Speichern nicht m\x94glich")) _exit(NoBox);
         if (Slurp("KONTO.KON") != old) _exit(Changed);
-        if (!NoHiddenFiles(".")) _exit(TempLeft);
+        if (!NoTemporaries(".")) _exit(TempLeft);
         unlink("FILL");
         s.Type("J");
         s.WaitIdle();
         if (s.Ended() || Slurp("KONTO.KON").size() != 301 * BookingRecordSize) _exit(NotSaved);
-        _exit(NoHiddenFiles(".") ? Saved : TempLeft);
+        _exit(NoTemporaries(".") ? Saved : TempLeft);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -615,7 +620,7 @@ TEST(DataSafety, AReadOnlyStandingOrderFileIsRefusedBeforeWriting) {
         if (!s.Ended()) _exit(NotEnded);
         if (s.ExitCode() != 5 || s.LastFatal().rfind("Runtime error 005 at RunStandingOrders", 0) != 0)
             _exit(WrongReport);
-        _exit(Slurp("KONTO.KON") == kon && Slurp("KONTO.DAT") == dat && NoHiddenFiles(".") ? Refused : Changed);
+        _exit(Slurp("KONTO.KON") == kon && Slurp("KONTO.DAT") == dat && NoTemporaries(".") ? Refused : Changed);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -661,4 +666,37 @@ TEST(DataSafety, TerminationInTheStandingOrderEditorSavesTheEdits) {
     s.WriteFile("KONTO.DAT", DatNamed("behind its back"));
     RunTerminationActions();
     EXPECT_EQ(s.ReadFile("KONTO.DAT"), DatNamed("behind its back"));
+}
+
+// Every save of an account and of its standing orders keeps the file before it as a hidden
+// backup, which is no account and which the picker does not list.
+TEST(DataSafety, SavesKeepTheStateBeforeThemAsABackup) {
+    Scenario s;
+    const std::vector<uint8_t> kon = Version(1, 2), dat = DatNamed("vorher");
+    s.WriteFile("KONTO.KON", kon);
+    s.WriteFile("KONTO.DAT", dat);
+    s.Start({"KONTO"});
+    s.WaitIdle();
+    s.Pick(2, 2);
+    s.Type("0302\rNeu\r5\r\r");
+    s.WaitIdle();
+    s.Type("V");
+    s.WaitIdle();
+    EXPECT_EQ(s.ReadFile(".KONTO.KON.bak"), kon);
+    EXPECT_EQ(s.ReadFile(".KONTO.DAT.bak"), dat);
+    EXPECT_EQ(s.ReadFile("KONTO.KON").size(), 3 * BookingRecordSize);
+    for (const char* name : {"KONTO.KON", "KONTO.DAT"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(BackupExists(name));
+        EXPECT_FALSE(IsAccountFile(BackupName(name)));
+    }
+    PickerMask() = "*.*";
+    s.Pick(1, 0);
+    s.WaitIdle();
+    EXPECT_TRUE(s.AnyRowContains("KONTO.KON")) << s.Dump();
+    EXPECT_FALSE(s.AnyRowContains(".bak"));
+    s.Press(K::Esc);
+    s.WaitIdle();
+    ASSERT_TRUE(RestoreBackup("KONTO.KON"));
+    EXPECT_EQ(s.ReadFile("KONTO.KON"), kon);
 }
