@@ -12,6 +12,8 @@ int Count = 0;
 int FileRecords = 0;
 // Where the records that did not fit into the table begin in the file, 0 when all fitted.
 size_t UnloadedAt = 0;
+// The table was re-chained: the next save carries the numbers and balances on behind it.
+bool RechainUnloaded = false;
 
 size_t OffsetOf(int index) { return static_cast<size_t>(index) * BookingRecordSize; }
 
@@ -50,6 +52,7 @@ void Save(const char* place, bool truncate) {
         options.KeepBackup = true;         // the state before this save stays one step back
         return ReplaceFile(AccountFileName(), SavedFileBytes(old, truncate), options);
     });
+    RechainUnloaded = false;
     if (truncate && UnloadedAt != 0) UnloadedAt = OffsetOf(Count);
 }
 }  // namespace
@@ -76,6 +79,7 @@ void SetFileRecordCount(int n) {
 void LoadBookingsFrom(std::span<const uint8_t> fileBytes) {
     size_t records = fileBytes.size() / BookingRecordSize;
     UnloadedAt = records > size_t{BookingCapacity} ? OffsetOf(BookingCapacity) : 0;
+    RechainUnloaded = false;
     Count = static_cast<int>(std::min<size_t>(records, BookingCapacity));
     for (int i = 0; i < Count; ++i) Table[static_cast<size_t>(i)] = DecodeBooking(&fileBytes[OffsetOf(i)]);
     FileRecords = Count;
@@ -88,7 +92,7 @@ std::vector<uint8_t> SavedFileBytes(std::span<const uint8_t> oldFile, bool trunc
     size_t keepFrom = !truncate ? out.size() : UnloadedAt != 0 ? UnloadedAt : oldFile.size();
     if (oldFile.size() > keepFrom)
         out.insert(out.end(), oldFile.begin() + static_cast<ptrdiff_t>(keepFrom), oldFile.end());
-    if (UnloadedAt != 0) RenumberAndRechainUnloaded(out);
+    if (UnloadedAt != 0 && RechainUnloaded) RenumberAndRechainUnloaded(out);
     return out;
 }
 
@@ -102,6 +106,7 @@ Real48 LastBalance() { return Count == 0 ? Real48() : Table[static_cast<size_t>(
 
 void RechainFrom(int k) {
     assert(k >= 0 && k <= Count);
+    RechainUnloaded = UnloadedAt != 0;
     Real48 p = k == 0 ? Real48() : BookingAt(k).KONTOSTAND;
     for (int i = k + 1; i <= Count; ++i) {
         BookingRecord& r = BookingAt(i);
@@ -120,4 +125,5 @@ void ResetBookingTable() {
     Count = 0;
     FileRecords = 0;
     UnloadedAt = 0;
+    RechainUnloaded = false;
 }

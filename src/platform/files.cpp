@@ -69,6 +69,7 @@ int RuntimeCodeFromErrno(int err) {
     case EDQUOT:
     case EFBIG: return 101;
     case EBADF: return 103;
+    case EWOULDBLOCK: return 32;       // a lock held elsewhere
     case ENAMETOOLONG: return 3;
     default: return 100;
     }
