@@ -195,7 +195,7 @@ void BrowseBookings(Real48& calcResult) {
 
     for (;;) {
         if (B.Count > 0) Mark(BarAttr);
-        int key = ReadKeyMouseAsKeys();
+        KeyPress key = ReadKeyMouseAsKeys();
         if (key == Key::Esc) break;
         if (key == Key::F2) {
             CursorOff();
@@ -203,7 +203,7 @@ void BrowseBookings(Real48& calcResult) {
             continue;
         }
         if (B.Count == 0) continue;        // nothing to move to, correct or delete
-        switch (key) {
+        switch (key.Meaning()) {
         case Key::Up: MoveUp(); break;
         case Key::Down: MoveDown(); break;
         case Key::PgUp:

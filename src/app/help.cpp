@@ -31,17 +31,15 @@ void ShowHelpScreen(int index) {
     for (const HelpLine& line : screen.Lines)
         if (line.Row != 0) WriteAt(5, line.Row, 15, 5, line.Text);
     for (;;) {
-        int key = ReadKey();
-        // 134 is also a typed "å": only the right button closes.
-        if (key == Key::Esc || (key == Key::MouseRight && !LastKeyWasChar())) break;
+        KeyPress key = ReadKey();
+        if (key == Key::Esc || key == Key::MouseRight) break;   // not a typed "å" (134)
     }
     CloseDialogWindow();
 }
 
-void MenuKeyHook(int& key, uint8_t major, uint8_t minor) {
+void MenuKeyHook(KeyPress key, uint8_t major, uint8_t minor) {
     CursorOff();
-    if (LastKeyWasChar()) return;          // a typed ╗ or ╝ is no function key
-    if (key == Key::F1) {
+    if (key == Key::F1) {                  // a typed ╗ or ╝ is no function key
         int index = HelpScreenFor(major, minor);
         if (index >= 0) ShowHelpScreen(index);
     } else if (key == Key::F2) {

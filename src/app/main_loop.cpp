@@ -72,18 +72,13 @@ void NoAccountMessage() {
     WarningBox(14, 12, 66, 15, 15, 1, false, text, 300);
 }
 
-bool MouseMoved(int key) {
-    return !LastKeyWasChar() && (key == Key::MouseUp || key == Key::MouseDown ||
-                                 key == Key::MouseLeftward || key == Key::MouseRightward);
-}
-
 // Stays until a key or a mouse button; moving the mouse is no key.
 void AboutBox() {
     OpenDialogWindow({.X1 = 5, .Y1 = 13, .X2 = 32, .Y2 = 21, .Fg = 12, .Bg = 1,
                       .Border = 3, .Title = "M/ \xAF INFORMATION \xAE "});
     WriteInWindow(2, 2, 15, 1, "Finoza Version 1.5");
     CursorOff();
-    while (MouseMoved(ReadKey())) {
+    while (ReadKey().IsMouseMove()) {
     }
     CloseDialogWindow();
 }

@@ -54,8 +54,8 @@ void FillBackground() {
 using Keys = std::function<void(Scenario&)>;
 
 std::vector<std::tuple<int, int, int>> HookCalls;   // key, major, minor
-void RecordHook(int& key, uint8_t major, uint8_t minor) {
-    HookCalls.emplace_back(key, major, minor);
+void RecordHook(KeyPress key, uint8_t major, uint8_t minor) {
+    HookCalls.emplace_back(key.Code, major, minor);
     if (key == Key::F2) {                  // like the calculator: a window over the menu
         DialogWindow w;
         w.X1 = 20;
