@@ -123,13 +123,13 @@ bool Correct() {
         }
         ChoiceBar();
         int pick = ChoicePick();
-        if (pick == 2) {                   // ZURÜCK: the same booking again
+        if (pick == Choice::ZURÜCK) {      // the same booking again
             CloseBookingForm();
             continue;
         }
         int from = B.Changed;
         SaveChanges();
-        if (pick == 1) {                   // WEITER
+        if (pick == Choice::WEITER) {
             int top = Top();
             for (int i = std::max(from, top); i <= B.Count && i < top + ListLines; ++i)
                 DrawBookingLine(i - top + 1, BookingAt(i));
@@ -178,7 +178,7 @@ void Delete() {
 
 void BrowseBookings(Real48& calcResult) {
     SetFieldStyle();
-    SetChoicePick(1);
+    SetChoicePick(Choice::WEITER);
     LoadStandingOrdersReadOnly();          // shortcuts of this account, never another's
     B = Browser{};
     OpenBookingScreen();

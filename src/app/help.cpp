@@ -1,27 +1,16 @@
 #include "app/help.h"
 #include "app/help_texts.h"
 #include "app/main_loop.h"
+#include "app/main_menu.h"
 #include "tools/calculator.h"
 #include "ui/dialogs.h"
 #include "winkit/dialog_window.h"
 #include "winkit/direct_write.h"
 #include "winkit/key_reader.h"
 
-namespace {
-struct HelpKey {
-    uint8_t Major, Minor;
-};
-// In the order the hook tests them; the index is the help screen's.
-constexpr HelpKey HelpTable[HelpScreenCount] = {
-    {1, 0}, {2, 0}, {3, 0}, {4, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {3, 1}, {3, 2},
-    {3, 3}, {3, 4}, {3, 5}, {4, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 5}, {4, 6},
-};
-}  // namespace
-
 int HelpScreenFor(int major, int minor) {
-    for (int i = 0; i < HelpScreenCount; ++i)
-        if (HelpTable[i].Major == major && HelpTable[i].Minor == minor) return i;
-    return -1;
+    const MainMenuEntry* entry = FindMainMenuEntry(major, minor);
+    return entry ? entry->Help : -1;
 }
 
 void ShowHelpScreen(int index) {
