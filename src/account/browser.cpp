@@ -5,7 +5,6 @@
 #include "account/booking_table.h"
 #include "account/standing_orders.h"
 #include "platform/sound.h"
-#include "tools/calculator.h"
 #include "ui/dialogs.h"
 #include "winkit/dialog_window.h"
 #include "winkit/direct_write.h"
@@ -24,6 +23,7 @@ struct Browser {
     int Changed = 0;                       // lowest booking changed since the last save, 0 none
 };
 Browser B;
+BrowserCalculatorHook Calculator = nullptr;
 
 int Top() { return B.Index - B.BarLine + 1; }
 int ListRow(int line) { return ListY1 + line - 1; }
@@ -176,6 +176,8 @@ void Delete() {
 }
 }  // namespace
 
+void SetBrowserCalculatorHook(BrowserCalculatorHook hook) { Calculator = hook; }
+
 void BrowseBookings(Real48& calcResult) {
     SetFieldStyle();
     SetChoicePick(Choice::WEITER);
@@ -199,7 +201,7 @@ void BrowseBookings(Real48& calcResult) {
         if (key == Key::Esc) break;
         if (key == Key::F2) {
             CursorOff();
-            StartCalculator(calcResult);
+            if (Calculator) Calculator(calcResult);
             continue;
         }
         if (B.Count == 0) continue;        // nothing to move to, correct or delete

@@ -3,6 +3,7 @@
 #include "account/account_file.h"
 #include "account/booking_entry.h"
 #include "account/booking_table.h"
+#include "account/browser.h"
 #include "account/current_account.h"
 #include "account/debiting.h"
 #include "account/standing_order_editor.h"
@@ -109,6 +110,7 @@ void StartUp(const std::vector<std::string>& args) {
         SetAccountOpen(static_cast<bool>(OpenAccountFile(AccountName())));
     }
     SetIdleHook(DrawClock);
+    SetBrowserCalculatorHook(StartCalculator);
     DrawMainScreen();
     SetKeyClick(true);
     Pick = MenuPickValue{};
