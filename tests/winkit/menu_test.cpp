@@ -303,8 +303,8 @@ TEST(HorizontalChoice, KeysMoveTakeAndCancel) {
 }
 
 namespace {
-ListMenuSpec MonthList(int preselect) {
-    ListMenuSpec m;
+ListMenuSettings MonthList(int preselect) {
+    ListMenuSettings m;
     m.Heading = "PELTO.KON";
     m.Items = {"  Januar", "  Februar", "  M\x84rz",   "  April",   "  Mai",      "  Juni",
                "  Juli",   "  August",  "  September", "  Oktober", "  November", "  Dezember"};
@@ -368,10 +368,10 @@ TEST(ListMenu, ArrowsMoveWithinAndAcrossColumns) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Scenario s;
-        ListMenuSpec spec = MonthList(c.Preselect);
-        spec.Items.resize(static_cast<size_t>(c.Items));
+        ListMenuSettings settings = MonthList(c.Preselect);
+        settings.Items.resize(static_cast<size_t>(c.Items));
         int got = -1;
-        s.Run([&] { got = RunListMenu(spec); });
+        s.Run([&] { got = RunListMenu(settings); });
         c.Press(s);
         s.WaitIdle();
         ASSERT_TRUE(s.Ended());
