@@ -1,6 +1,7 @@
 #include "account/browser.h"
 #include <algorithm>
 #include "account/account_file.h"
+#include "account/account_lock.h"
 #include "account/booking_form.h"
 #include "account/booking_table.h"
 #include "account/standing_orders.h"
@@ -179,6 +180,9 @@ void Delete() {
 void SetBrowserCalculatorHook(BrowserCalculatorHook hook) { Calculator = hook; }
 
 void BrowseBookings(Real48& calcResult) {
+    AccountWriteLock lock;
+    if (!lock) return;
+    LoadBookings();                        // what another program saved before the lock counts
     SetFieldStyle();
     SetChoicePick(Choice::WEITER);
     LoadStandingOrdersReadOnly();          // shortcuts of this account, never another's

@@ -1,5 +1,6 @@
 #include "account/standing_order_editor.h"
 #include <string>
+#include "account/account_lock.h"
 #include "account/current_account.h"
 #include "base/dates.h"
 #include "account/field_editors.h"
@@ -128,6 +129,8 @@ void EditEntry(int k) {
 void InitFieldEditors() { ResetFieldEditors(); }
 
 void EditStandingOrders() {
+    AccountWriteLock lock;
+    if (!lock) return;
     RunStandingOrders(true);
     WindowStyle style;
     style.TextAttr = 0x1E;
