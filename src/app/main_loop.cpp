@@ -83,26 +83,39 @@ void DrawClock() {
     WriteAt(67, 1, 15, 3, clock);
 }
 
-void StartUp(const std::vector<std::string>& args) {
+// The modules' start-up actions in the program's order: the run-time services, the cursor-shape
+// store, the control-key reader, the window stack, the toolkit's units, the field editors, the
+// editor's screen selection, the key-confirm line, the booking form's colours, the background
+// print task, the calendar's screen selection; then the account book's data and the main
+// program's own state.
+void ResetProgramState() {
+    ResetScreen();
+    ResetConsole();
     SaveCursorShape();
     InitEditorKey();
     InitWindowStack();
-    InitFieldEditors();
-    InitBookingForm();
     ResetDialogWindows();
     ResetScreenStore();
     ResetKeyReader();
     ResetMenus();
     ResetFieldReaders();
+    InitFieldEditors();
+    InitBookingForm();
     ResetBookingTable();
     ResetStandingOrders();
     SetDebitHooks({});
+    SetBrowserCalculatorHook(nullptr);
     RememberStartDirectory();
+    ResetCurrentAccount();
+    Pick = MenuPickValue{};
+    Calc = Real48();
+    ClockSecond = -1;
+}
 
+void StartUp(const std::vector<std::string>& args) {
+    ResetProgramState();
     Today = Now();
     CursorOff();
-    Calc = Real48();
-    ResetCurrentAccount();
     std::string last;
     for (const std::string& arg : args) last = arg;
     if (!args.empty()) {
@@ -113,7 +126,6 @@ void StartUp(const std::vector<std::string>& args) {
     SetBrowserCalculatorHook(StartCalculator);
     DrawMainScreen();
     SetKeyClick(true);
-    Pick = MenuPickValue{};
 }
 
 void MainLoop() {
