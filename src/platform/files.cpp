@@ -104,6 +104,11 @@ bool NameIsAmbiguous(const std::string& name) { return Spellings(name).size() > 
 
 bool FileExists(const std::string& name) { return !Spellings(name).empty(); }
 
+bool FileExistsAsWritten(const std::string& name) {
+    struct stat st {};
+    return !name.empty() && ::lstat(Native(name).c_str(), &st) == 0;
+}
+
 bool IsDirectory(const std::string& name) {
     std::error_code ec;
     return fs::is_directory(Native(ResolveName(name)), ec);
