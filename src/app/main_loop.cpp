@@ -9,6 +9,7 @@
 #include "account/debiting.h"
 #include "account/standing_order_editor.h"
 #include "account/standing_orders.h"
+#include "app/command_line.h"
 #include "app/help.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -181,7 +182,7 @@ void StartUp(const std::vector<std::string>& args) {
     std::string last;
     for (const std::string& arg : args) last = arg;
     if (!args.empty()) {
-        AccountName() = last + ".kon";
+        AccountName() = AccountFileFor(last);
         SetAccountOpen(static_cast<bool>(OpenAccountFile(AccountName())));
     }
     SetIdleHook(DrawClock);
