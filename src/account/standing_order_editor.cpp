@@ -1,8 +1,10 @@
 #include "account/standing_order_editor.h"
 #include <string>
+#include "account/account_lock.h"
 #include "account/current_account.h"
 #include "base/dates.h"
 #include "account/field_editors.h"
+#include "account/save_retry.h"
 #include "account/standing_orders.h"
 #include "platform/console.h"
 #include "ui/dialogs.h"
@@ -128,6 +130,9 @@ void EditEntry(int k) {
 void InitFieldEditors() { ResetFieldEditors(); }
 
 void EditStandingOrders() {
+    AccountWriteLock lock;
+    if (!lock) return;
+    SaveRetryScope retry;
     RunStandingOrders(true);
     WindowStyle style;
     style.TextAttr = 0x1E;

@@ -8,6 +8,7 @@
 #include "account/debiting.h"
 #include "account/standing_order_editor.h"
 #include "account/standing_orders.h"
+#include "app/command_line.h"
 #include "app/help.h"
 #include "app/main_menu.h"
 #include "platform/console.h"
@@ -119,7 +120,7 @@ void StartUp(const std::vector<std::string>& args) {
     std::string last;
     for (const std::string& arg : args) last = arg;
     if (!args.empty()) {
-        AccountName() = last + ".kon";
+        AccountName() = AccountFileFor(last);
         SetAccountOpen(static_cast<bool>(OpenAccountFile(AccountName())));
     }
     SetIdleHook(DrawClock);

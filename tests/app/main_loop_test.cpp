@@ -61,6 +61,8 @@ TEST(CommandLine, TheLastArgumentWinsAndMissingAccountsStayClosed) {
         {"two arguments open the second", {"A", "B"}, true, "B.kon"},
         {"lower-case file found", {"b"}, true, "b.kon"},
         {"missing account", {"C"}, false, "C.kon"},
+        {"extension given", {"A.KON"}, true, "A.KON"},
+        {"extension given in mixed case", {"b.Kon"}, true, "b.Kon"},
         {"no argument", {}, false, "DAT"},
     };
     for (const Case& c : cases) {
