@@ -438,11 +438,9 @@ TEST(DataSafety, ASymlinkedAccountIsWrittenThroughToItsTarget) {
 
 namespace {
 std::vector<uint8_t> DatNamed(const std::string& klartext) {
-    std::vector<uint8_t> bytes(size_t{StandingOrderSlots} * StandingOrderRecordSize);
     StandingOrderEntry e;
     e.KLARTEXT = klartext;
-    for (int k = 0; k < StandingOrderSlots; ++k) EncodeStandingOrder(e, &bytes[size_t(k) * StandingOrderRecordSize]);
-    return bytes;
+    return DatFile(std::vector<StandingOrderEntry>(StandingOrderSlots, e));
 }
 }  // namespace
 
