@@ -84,6 +84,8 @@ void RunStandingOrders(bool LoadOnly) {
         return;
     }
     FileName = name;
+    // Refused before anything is booked, as an account file we may not write is.
+    if (IoStatus st = CheckWritable(FileName); !st) Fail(st.code, "RunStandingOrders");
     std::vector<uint8_t> bytes;
     if (IoStatus st = ReadWholeFile(FileName, bytes); !st) Fail(st.code, "RunStandingOrders");
     if (bytes.size() < FileBytes) Fail(100, "RunStandingOrders");

@@ -104,7 +104,8 @@ TEST(BookingTable, AFileBeyondTheCapacityFillsTheTableAndLosesNothing) {
     SaveBookings();
     EXPECT_EQ(s.ReadFile("KONTO.KON"), old);
 
-    // Two deletions in a row: the records that never reached the table stay behind.
+    // Two deletions in a row: the records that never reached the table stay behind, numbered
+    // and chained on from the table's last booking, and the partial record after them stays.
     const size_t tail = 3 * BookingRecordSize + 5;
     for (int count : {599, 598}) {
         SCOPED_TRACE(count);
@@ -112,7 +113,13 @@ TEST(BookingTable, AFileBeyondTheCapacityFillsTheTableAndLosesNothing) {
         SaveBookingsTruncated();
         std::vector<uint8_t> now = s.ReadFile("KONTO.KON");
         ASSERT_EQ(now.size(), static_cast<size_t>(count) * BookingRecordSize + tail);
-        EXPECT_TRUE(std::equal(now.end() - static_cast<ptrdiff_t>(tail), now.end(), old.end() - static_cast<ptrdiff_t>(tail)));
+        EXPECT_TRUE(std::equal(now.end() - 5, now.end(), old.end() - 5));
+        for (int j = 1; j <= 3; ++j) {
+            BookingRecord r = DecodeBooking(&now[static_cast<size_t>(count + j - 1) * BookingRecordSize]);
+            EXPECT_EQ(r.NR, count + j);
+            EXPECT_EQ(r.VERWENDUNGSZWECK, "Buchung " + std::to_string(600 + j));
+            EXPECT_EQ(Cents(r.KONTOSTAND), std::to_string(10 * (count + j)) + ".00");
+        }
     }
 }
 

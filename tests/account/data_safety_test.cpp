@@ -498,3 +498,158 @@ TEST(DataSafety, ScreensRefuseAnAccountWithAmbiguousStandingOrders) {
         for (const char* name : {"haus.DAT", "Haus.dat"}) EXPECT_EQ(s.ReadFile(name), DatNamed(name));
     }
 }
+
+// A new account's name is a file name in the current directory: "/" is refused like any other
+// refused key, so neither A/B nor ../X reaches another directory.
+TEST(DataSafety, TheNameDialogRefusesASlash) {
+    struct Case { const char* typed; const char* created; };
+    const Case cases[] = {{"A/B", "AB.KON"}, {"../X", "..X.KON"}, {"/", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Scenario s;
+        s.Start();
+        s.WaitIdle();
+        s.Pick(2, 1);
+        s.WaitIdle();
+        int bells = s.Bells();
+        s.Type(c.typed);
+        s.Type("\r");
+        s.WaitIdle();
+        EXPECT_EQ(s.Bells() - bells, 1);
+        if (c.created) {
+            EXPECT_TRUE(s.FileExists(c.created)) << s.Dump();
+        } else {
+            EXPECT_TRUE(s.AnyRowContains("Name eingeben")) << "an empty name asks again";
+        }
+        EXPECT_FALSE(fs::exists(fs::path(s.Dir()).parent_path() / "X.KON"));
+        size_t files = 0;
+        for (const auto& e : fs::directory_iterator(s.Dir())) files += e.is_regular_file();
+        EXPECT_EQ(files, c.created ? 1u : 0u);
+    }
+}
+
+namespace {
+void ExpectNumberedAndChained(const std::vector<uint8_t>& file, size_t count) {
+    ASSERT_EQ(file.size(), count * BookingRecordSize);
+    Real48 p;
+    for (size_t i = 0; i < count; ++i) {
+        BookingRecord r = DecodeBooking(&file[i * BookingRecordSize]);
+        ASSERT_EQ(r.NR, static_cast<int16_t>(i + 1)) << "record " << i + 1;
+        p = (r.EINNAHMEN - r.AUSGABEN) + p;
+        ASSERT_EQ(r.KONTOSTAND.Bytes(), p.Bytes()) << "record " << i + 1;
+    }
+}
+}  // namespace
+
+// The browser works on the first 600 bookings of a longer account; a deletion or correction
+// renumbers and re-chains the bookings behind them too, touching no other byte of them.
+TEST(DataSafety, BookingsBehindTheTableAreRenumberedAndRechained) {
+    struct Case { const char* name; std::vector<K> keys; std::string typed; size_t count; };
+    const Case cases[] = {
+        {"deletion", {K::Del}, "J", 649},
+        {"correction", {K::Enter}, "\r\r350\r\r\r", 650},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        std::vector<uint8_t> file = Version(1, 650);
+        file[640 * BookingRecordSize + 20] = 0x5A;    // behind the purpose's length: kept
+        s.WriteFile("KONTO.KON", file);
+        s.Start({"KONTO"});
+        s.WaitIdle();
+        s.Pick(2, 3);
+        s.WaitIdle();
+        for (K k : c.keys) s.Press(k);
+        s.Type(c.typed);
+        s.WaitIdle();
+        std::vector<uint8_t> after = s.ReadFile("KONTO.KON");
+        ExpectNumberedAndChained(after, c.count);
+        size_t moved = 650 - c.count;            // the deletion moved it one record forward
+        EXPECT_EQ(after[(640 - moved) * BookingRecordSize + 20], 0x5A);
+    }
+}
+
+// A standing-order file we may not write is refused before anything is booked, with run-time
+// error 5, as an account file we may not write is refused.
+TEST(DataSafety, AReadOnlyStandingOrderFileIsRefusedBeforeWriting) {
+    enum Outcome { Refused = 0, NotEnded = 1, WrongReport = 2, Changed = 3, Setup = 4 };
+    std::string dir = MakeTempDir();
+    ASSERT_FALSE(dir.empty());
+    std::vector<uint8_t> dat(size_t{StandingOrderSlots} * StandingOrderRecordSize);
+    StandingOrderEntry due;
+    due.KLARTEXT = "Miete";
+    due.AUSGABEN = Real48::FromCents(50000);
+    due.WANN = "01.03.1995";
+    EncodeStandingOrder(due, dat.data());
+    for (int k = 1; k < StandingOrderSlots; ++k)
+        EncodeStandingOrder(StandingOrderEntry{}, &dat[size_t(k) * StandingOrderRecordSize]);
+    const std::vector<uint8_t> kon = Version(1, 2);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Spit(dir + "/KONTO.KON", kon);
+        Spit(dir + "/KONTO.DAT", dat);
+        chmod((dir + "/KONTO.DAT").c_str(), 0444);
+        // Root writes any file: the program runs as an ordinary user here.
+        if (geteuid() == 0) {
+            for (const std::string& p : {dir, dir + "/KONTO.KON", dir + "/KONTO.DAT"})
+                if (chown(p.c_str(), 65534, 65534) != 0) _exit(Setup);
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(Setup);
+        }
+        Scenario s;
+        if (chdir(dir.c_str()) != 0) _exit(Setup);
+        s.SetDate(1995, 4, 15);
+        s.Start({"KONTO"});
+        s.WaitIdle();
+        s.Pick(2, 2);
+        s.WaitIdle();
+        if (!s.Ended()) _exit(NotEnded);
+        if (s.ExitCode() != 5 || s.LastFatal().rfind("Runtime error 005 at RunStandingOrders", 0) != 0)
+            _exit(WrongReport);
+        _exit(Slurp("KONTO.KON") == kon && Slurp("KONTO.DAT") == dat && NoHiddenFiles(".") ? Refused : Changed);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    EXPECT_EQ(WEXITSTATUS(status), Refused) << "1 not ended, 2 wrong report, 3 files changed, 4 set-up";
+}
+
+// A hang-up or SIGTERM in the standing-order editor keeps the edits, as Esc would: the finished
+// fields are saved, the one being typed keeps its old value. Once the editor is left, the
+// action is gone.
+TEST(DataSafety, TerminationInTheStandingOrderEditorSavesTheEdits) {
+    const std::vector<uint8_t> empty = DatNamed("");
+    {
+        Scenario s;
+        s.WriteFile("KONTO.KON", Version(1, 2));
+        s.WriteFile("KONTO.DAT", empty);
+        s.Start({"KONTO"});
+        s.WaitIdle();
+        s.Pick(3, 1);
+        s.Type("\r7\r");                   // the credit limit
+        s.Press(K::Down);
+        s.Type("\r-MI\rMie");              // KÜRZEL done, KLARTEXT being typed
+        s.WaitIdle();
+        RunTerminationActions();           // the worker is blocked on the keyboard
+        std::vector<uint8_t> dat = s.ReadFile("KONTO.DAT");
+        ASSERT_EQ(dat.size(), empty.size());
+        StandingOrderEntry first = DecodeStandingOrder(dat.data());
+        EXPECT_EQ(first.CreditLimitField.Bytes(), Real48::FromCents(700).Bytes());
+        EXPECT_EQ(first.KÜRZEL.Text(), "-MI");
+        EXPECT_EQ(first.KLARTEXT.Text(), "");
+    }
+    Scenario s;
+    s.WriteFile("KONTO.KON", Version(1, 2));
+    s.WriteFile("KONTO.DAT", empty);
+    s.Start({"KONTO"});
+    s.WaitIdle();
+    s.Pick(3, 1);
+    s.Type("\r7\r");
+    s.Press(K::Esc);
+    s.WaitIdle();
+    s.WriteFile("KONTO.DAT", DatNamed("behind its back"));
+    RunTerminationActions();
+    EXPECT_EQ(s.ReadFile("KONTO.DAT"), DatNamed("behind its back"));
+}
