@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "tools/calculator.h"
+#include "tools/editor/editor_files.h"
 #include "ui/dialogs.h"
 #include "ui/editor_key.h"
 #include "ui/window_stack.h"
@@ -128,6 +129,7 @@ void RunPick(MenuPickValue p) {
         break;
     case 31: EditStandingOrders(); break;
     case 41: StartCalculator(Calc); break;
+    case 44: RunTextEditor(); break;
     case 46: AboutBox(); break;
     default: break;                        // evaluations and the other tools
     }
@@ -163,6 +165,7 @@ void StartUp(const std::vector<std::string>& args) {
     InitEditorKey();
     InitWindowStack();
     InitFieldEditors();
+    InitTextEditor();
     InitBookingForm();
     ResetDialogWindows();
     ResetScreenStore();
