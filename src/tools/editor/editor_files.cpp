@@ -20,6 +20,7 @@ constexpr int EditorWidth = 73, EditorHeight = 13;
 
 std::string Reason(int code) {
     switch (code) {
+    case 2:
     case 3: return "Verzeichnis nicht gefunden";
     case 5: return "Zugriff verweigert";
     case 150: return "Datentr\x84ger schreibgesch\x81tzt";
