@@ -3,9 +3,11 @@
 #include "tools/editor/editor_commands.h"
 #include "tools/editor/editor_view.h"
 #include "ui/editor_key.h"
+#include "ui/wordstar_keys.h"
+
+using namespace WordStar;
 
 namespace {
-constexpr uint8_t Enter = 0x0D, CtrlU = 0x15;
 bool RedrawAfterInsert = true;
 
 // Columns [from, to) of a line, 1-based; parts beyond its end are empty.
@@ -33,17 +35,17 @@ BlockMark MarkPosition(const std::string& prompt, bool& cancelled) {
         k = ReadEditorKey();
         s.Key = k;
         switch (k) {
-        case 0x13: if (s.Col > 1) --s.Col; break;
-        case 0x04: if (s.Col < MaxLineLength) ++s.Col; break;
-        case 0x18: LineDown(); break;
-        case 0x05: LineUp(); break;
-        case 0x12: PageUp(); break;
-        case 0x03: PageDown(); break;
-        case 0x06: WordRight(); break;
-        case 0x01: WordLeft(); break;
-        case 0x17: ScrollDown(); break;
-        case 0x1A: ScrollUp(); break;
-        case 0x11: QuickCommand(); break;
+        case CtrlS: if (s.Col > 1) --s.Col; break;
+        case CtrlD: if (s.Col < MaxLineLength) ++s.Col; break;
+        case CtrlX: LineDown(); break;
+        case CtrlE: LineUp(); break;
+        case CtrlR: PageUp(); break;
+        case CtrlC: PageDown(); break;
+        case CtrlF: WordRight(); break;
+        case CtrlA: WordLeft(); break;
+        case CtrlW: ScrollDown(); break;
+        case CtrlZ: ScrollUp(); break;
+        case CtrlQ: QuickCommand(); break;
         default: break;
         }
     } while (k != Enter && k != CtrlU);

@@ -4,11 +4,12 @@
 #include "tools/editor/editor_find.h"
 #include "tools/editor/editor_view.h"
 #include "ui/editor_key.h"
+#include "ui/wordstar_keys.h"
+
+using namespace WordStar;
 
 namespace {
 bool EditAllowed = true;
-
-constexpr uint8_t Esc = 0x1B;
 
 std::string& Buf() { return Editor().LineBuffer; }
 int Length() { return static_cast<int>(Buf().size()); }
@@ -106,13 +107,13 @@ void DeleteCurrentLine() {
         StoreLine();
         ShowCursorLine(s.LeftCol + 1);
     } else {
-        RepeatKey() = 0x19;
-        while (s.Key == 0x19 && !OnLastLine()) {
+        RepeatKey() = CtrlY;
+        while (s.Key == CtrlY && !OnLastLine()) {
             DeleteLine(*s.Text, CurIndex());  // the next line takes its place
             RedrawFrom(s.Row, CurIndex());
         }
         RepeatKey() = 0;
-        if (s.Key == 0x19) RedrawFrom(1, TopLine());
+        if (s.Key == CtrlY) RedrawFrom(1, TopLine());
     }
     Buf() = std::string(LineView(*s.Text, CurIndex()));
     s.Col = 1;
@@ -157,7 +158,7 @@ void ControlChar() {
         StatusText(1, "  ", false, false);
         PlaceCursor();
     }
-    if (c != 0x0A && c != 0x0D && c != 0x1A) {
+    if (c != CtrlJ && c != CtrlM && c != CtrlZ) {
         s.Key = c;
         TypeChar();
     }
@@ -201,28 +202,28 @@ void BlockCommand() {
 void Execute() {
     EditorState& s = Editor();
     switch (s.Key) {
-    case 0x01: WordLeft(); break;
-    case 0x03: PageDown(); break;
-    case 0x04: if (s.Col < MaxLineLength) ++s.Col; break;
-    case 0x05: LineUp(); break;
-    case 0x06: WordRight(); break;
-    case 0x07: DeleteForward(); break;
-    case 0x08: DeleteBackward(); break;
-    case 0x09: Tab(); break;
-    case 0x0B: BlockCommand(); break;
-    case 0x0C: RepeatSearch(); break;
-    case 0x0D: NewLine(); break;
-    case 0x0E: RepeatKey() = 0x0E; SplitLine(); break;
-    case 0x10: ControlChar(); break;
-    case 0x11: QuickCommand(); break;
-    case 0x12: PageUp(); break;
-    case 0x13: if (s.Col > 1) --s.Col; break;
-    case 0x14: DeleteWord(); break;
-    case 0x16: ToggleMode(); break;
-    case 0x17: ScrollDown(); break;
-    case 0x18: LineDown(); break;
-    case 0x19: DeleteCurrentLine(); break;
-    case 0x1A: ScrollUp(); break;
+    case CtrlA: WordLeft(); break;
+    case CtrlC: PageDown(); break;
+    case CtrlD: if (s.Col < MaxLineLength) ++s.Col; break;
+    case CtrlE: LineUp(); break;
+    case CtrlF: WordRight(); break;
+    case CtrlG: DeleteForward(); break;
+    case CtrlH: DeleteBackward(); break;
+    case CtrlI: Tab(); break;
+    case CtrlK: BlockCommand(); break;
+    case CtrlL: RepeatSearch(); break;
+    case CtrlM: NewLine(); break;
+    case CtrlN: RepeatKey() = CtrlN; SplitLine(); break;
+    case CtrlP: ControlChar(); break;
+    case CtrlQ: QuickCommand(); break;
+    case CtrlR: PageUp(); break;
+    case CtrlS: if (s.Col > 1) --s.Col; break;
+    case CtrlT: DeleteWord(); break;
+    case CtrlV: ToggleMode(); break;
+    case CtrlW: ScrollDown(); break;
+    case CtrlX: LineDown(); break;
+    case CtrlY: DeleteCurrentLine(); break;
+    case CtrlZ: ScrollUp(); break;
     default:
         if (s.Key >= 0x20) TypeChar();
         break;

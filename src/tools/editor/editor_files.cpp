@@ -1,13 +1,14 @@
 #include "tools/editor/editor_files.h"
 #include <string>
 #include "platform/console.h"
+#include "platform/keyboard.h"
 #include "tools/editor/editor_blocks.h"
 #include "tools/editor/editor_commands.h"
 #include "tools/editor/editor_find.h"
 #include "tools/editor/editor_view.h"
-#include "tools/editor/save_stream.h"
 #include "ui/dialogs.h"
 #include "ui/window_stack.h"
+#include "ui/wordstar_keys.h"
 #include "winkit/dialog_window.h"
 #include "winkit/direct_write.h"
 #include "winkit/fields.h"
@@ -41,12 +42,12 @@ IoStatus WriteBlockFile(const std::string& name, const BlockMarks& m, bool& crea
     const EditorText& text = *Editor().Text;
     SaveStream stream;
     created = false;
-    if (IoStatus st = BeginStream(name, stream); !st) return st;
+    if (IoStatus st = BeginSave(name, stream); !st) return st;
     created = true;
     std::string chunk;
     auto flush = [&](bool force) -> IoStatus {
         if (chunk.size() < (1u << 16) && !force) return {};
-        IoStatus st = WriteStream(stream, std::span(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size()));
+        IoStatus st = WriteSave(stream, std::span(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size()));
         chunk.clear();
         return st;
     };
@@ -69,10 +70,10 @@ IoStatus WriteBlockFile(const std::string& name, const BlockMarks& m, bool& crea
     }
     if (st) st = flush(true);
     if (!st) {
-        CancelStream(stream);
+        CancelSave(stream);
         return st;
     }
-    return CommitStream(stream);
+    return CommitSave(stream);
 }
 
 void PromptOnStatus(const char* prompt) { StatusText(1, prompt, false, true); }
@@ -102,28 +103,28 @@ std::string ReadFileName() {
         uint8_t ch = ConsoleReadKey();
         if (ch == 0) {
             switch (ConsoleReadKey()) {   // the PC's line editing keys
-            case 0x4B: ch = 0x08; break;  // Left
-            case 0x4D: case 0x3B: ch = 0x04; break;   // Right, F1
-            case 0x3D: ch = 0x06; break;  // F3
+            case Scan::Left: ch = WordStar::Backspace; break;
+            case Scan::Right: case Scan::F1: ch = WordStar::CtrlD; break;
+            case Scan::F3: ch = WordStar::CtrlF; break;
             default: continue;
             }
         }
-        if (ch == 0x0D) break;
-        if (ch == 0x08 || ch == 0x13) {
+        if (ch == WordStar::Enter) break;
+        if (ch == WordStar::Backspace || ch == WordStar::CtrlS) {
             if (!line.empty()) {
                 line.pop_back();
                 ConsoleWrite("\b \b");
             }
-        } else if (ch == 0x1B || ch == 0x01) {
+        } else if (ch == WordStar::Esc || ch == WordStar::CtrlA) {
             while (!line.empty()) {
                 line.pop_back();
                 ConsoleWrite("\b \b");
             }
-        } else if (ch == 0x04 || ch == 0x06) {
+        } else if (ch == WordStar::CtrlD || ch == WordStar::CtrlF) {
             while (line.size() < PreviousInput.size() && line.size() < 126) {
                 line.push_back(PreviousInput[line.size()]);
                 ConsoleWriteChar(static_cast<uint8_t>(line.back()));
-                if (ch == 0x04) break;
+                if (ch == WordStar::CtrlD) break;
             }
         } else if (ch >= 0x20 && line.size() < 126) {
             line.push_back(static_cast<char>(ch));

@@ -4,10 +4,12 @@
 #include "tools/editor/editor_commands.h"
 #include "tools/editor/editor_view.h"
 #include "ui/editor_key.h"
+#include "ui/wordstar_keys.h"
+
+using namespace WordStar;
 
 namespace {
 constexpr size_t TermLength = 32;
-constexpr uint8_t CtrlR = 0x12, CtrlU = 0x15, Enter = 0x0D, Backspace = 0x08, Esc = 0x1B;
 
 std::string SearchTerm, ReplaceTerm, SearchOptions;
 SearchOptionSet Options;
@@ -18,7 +20,7 @@ uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c 
 
 void ReadTerm(std::string& s) {
     uint8_t k = ReadEditorKey();
-    if (k == 0x07 || k == Backspace || k == 0x0A || k == Enter || k == 0x1A) {
+    if (k == CtrlG || k == Backspace || k == CtrlJ || k == Enter || k == CtrlZ) {
         s.clear();
         return;
     }

@@ -4,6 +4,7 @@
 #include "platform/console.h"
 #include "platform/screen.h"
 #include "ui/editor_key.h"
+#include "ui/wordstar_keys.h"
 
 namespace {
 EditorState State;
@@ -186,7 +187,7 @@ void StartView() {
 void LineDown() {
     EditorState& s = State;
     if (OnLastLine()) return;
-    Repeat = 0x18;
+    Repeat = WordStar::CtrlX;
     StoreLine();
     uint32_t top = TopLine();
     do {
@@ -207,7 +208,7 @@ void LineDown() {
 void LineUp() {
     EditorState& s = State;
     if (s.LineNo <= 1) return;
-    Repeat = 0x05;
+    Repeat = WordStar::CtrlE;
     StoreLine();
     uint32_t top = TopLine();
     do {
@@ -229,7 +230,7 @@ void ScrollUp() {
     StoreLine();
     uint32_t top = TopLine();
     if (OnLastLine()) return;
-    Repeat = 0x1A;
+    Repeat = WordStar::CtrlZ;
     do {
         if (s.Row > 1) --s.Row;
         else ++s.LineNo;
@@ -245,7 +246,7 @@ void ScrollDown() {
     StoreLine();
     uint32_t top = TopLine();
     if (top == 0) return;
-    Repeat = 0x17;
+    Repeat = WordStar::CtrlW;
     do {
         if (s.Row < s.LastCursorRow) ++s.Row;
         else --s.LineNo;
@@ -259,27 +260,27 @@ void ScrollDown() {
 void PageUp() {
     EditorState& s = State;
     if (s.LineNo == 1) return;
-    Repeat = 0x12;
+    Repeat = WordStar::CtrlR;
     StoreLine();
     do {
         uint32_t n = s.LineNo > static_cast<uint32_t>(s.LastCursorRow) ? s.LastCursorRow : s.LineNo;
         s.LineNo -= n - 1;
         if (s.LineNo < static_cast<uint32_t>(s.Row)) s.Row = static_cast<int>(s.LineNo);
         RedrawFrom(1, TopLine());
-    } while (s.Key == 0x12);
+    } while (s.Key == WordStar::CtrlR);
     AfterVerticalMove();
 }
 
 void PageDown() {
     EditorState& s = State;
     if (OnLastLine()) return;
-    Repeat = 0x03;
+    Repeat = WordStar::CtrlC;
     StoreLine();
     do {
         uint32_t below = LineCount(*s.Text) - s.LineNo;
         s.LineNo += std::min<uint32_t>(static_cast<uint32_t>(s.LastCursorRow - 1), below);
         if (OnLastLine()) s.Row = 1;
         RedrawFrom(1, TopLine());
-    } while (s.Key == 0x03);
+    } while (s.Key == WordStar::CtrlC);
     AfterVerticalMove();
 }

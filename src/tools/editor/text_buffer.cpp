@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include "platform/cp437.h"
-#include "tools/editor/save_stream.h"
 
 namespace {
 constexpr uint8_t CR = 0x0D, LF = 0x0A, CtrlZ = 0x1A;
@@ -384,7 +383,7 @@ void AppendTextBytes(const EditorText& t, uint32_t first, uint32_t count, std::s
 
 IoStatus SaveText(const std::string& name, const EditorText& text) {
     SaveStream stream;
-    if (IoStatus st = BeginStream(name, stream); !st) return st;
+    if (IoStatus st = BeginSave(name, stream); !st) return st;
     std::string chunk;
     constexpr size_t ChunkBytes = 1u << 16;
     uint32_t lines = LineCount(text);
@@ -392,15 +391,15 @@ IoStatus SaveText(const std::string& name, const EditorText& text) {
         if (i > 0) chunk.append("\r\n");
         chunk.append(LineView(text, i));
         if (chunk.size() >= ChunkBytes || i + 1 == lines) {
-            IoStatus st = WriteStream(stream, std::span(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size()));
+            IoStatus st = WriteSave(stream, std::span(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size()));
             if (!st) {
-                CancelStream(stream);
+                CancelSave(stream);
                 return st;
             }
             chunk.clear();
         }
     }
-    return CommitStream(stream);
+    return CommitSave(stream);
 }
 
 long MaxFree() { return CapFree(AvailableBytes()); }

@@ -27,7 +27,7 @@ void Command(Scenario& s, char letter) {
     s.Type(std::string(1, letter));
 }
 
-int FailReplace(const char* op, const std::string&) { return std::string(op) == "replace" ? 101 : 0; }
+int FailCommit(const char* op, const std::string&) { return std::string(op) == "commit" ? 101 : 0; }
 }  // namespace
 
 TEST(EditorBlocks, DeleteWithinALineAndAcrossLines) {
@@ -166,7 +166,7 @@ TEST(EditorBlocks, AFailedBlockWriteIsReportedAndKeepsTheOldFile) {
     Scenario s;
     s.WriteFile("block.txt", Bytes("alt"));
     OpenEditor(s, "t.txt", Five);
-    SetFileFaultHook(FailReplace);
+    SetFileFaultHook(FailCommit);
     Command(s, 'w');
     Mark(s, 1, 1);
     Mark(s, 2, 1);

@@ -5,14 +5,15 @@
 
 namespace {
 int FaultCode = 0;
-int FailReplace(const char* op, const std::string&) { return std::string(op) == "replace" ? FaultCode : 0; }
+const char* FaultOp = "";
+int Fail(const char* op, const std::string&) { return std::string(op) == FaultOp ? FaultCode : 0; }
 }  // namespace
 
 TEST(EditorFiles, AFailedSaveKeepsTheOldFileAndTheText) {
-    struct Case { const char* name; int code; const char* reason; };
+    struct Case { const char* name; const char* op; int code; const char* reason; };
     const Case cases[] = {
-        {"full disk", 101, "Datentr\x84ger voll"},
-        {"read-only place", 150, "Datentr\x84ger schreibgesch\x81tzt"},
+        {"full disk", "commit", 101, "Datentr\x84ger voll"},
+        {"read-only place", "replace", 150, "Datentr\x84ger schreibgesch\x81tzt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -25,7 +26,8 @@ TEST(EditorFiles, AFailedSaveKeepsTheOldFileAndTheText) {
         s.Press(K::End);
         s.Type(" neu");
         FaultCode = c.code;
-        SetFileFaultHook(FailReplace);
+        FaultOp = c.op;
+        SetFileFaultHook(Fail);
         EndEditor(s, 'j');
         EXPECT_TRUE(s.AnyRowContains(std::string("Nicht gespeichert: ") + c.reason)) << s.Dump();
         EXPECT_TRUE(s.AnyRowContains("ACHTUNG"));
