@@ -47,9 +47,9 @@ int PageOf(int bar) { return bar > EntriesPerPage ? 2 : 1; }
 int RegionRow(int entry) { return 3 + (entry - 1) % EntriesPerPage + 1; }   // rows 4..18
 
 // Where the bar goes for a key; the page follows from the position.
-int NextBar(int bar, int key) {
+int NextBar(int bar, KeyPress key) {
     int n = bar - (PageOf(bar) - 1) * EntriesPerPage;
-    switch (key) {
+    switch (key.Meaning()) {
     case Key::Up:
         if (bar == CreditLine) return bar;
         if (bar == 1) return CreditLine;
@@ -181,7 +181,7 @@ void EditStandingOrders() {
     int bar = CreditLine;
     for (;;) {
         MarkBar(bar, BarAttr);
-        int key = ReadKeyMouseAsKeys();
+        KeyPress key = ReadKeyMouseAsKeys();
         if (key == Key::Esc) break;
         if (key == Key::Enter) {
             if (bar == CreditLine) EditCreditLimit();

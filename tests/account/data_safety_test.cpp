@@ -19,6 +19,7 @@
 #include "account/standing_orders.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
+#include "support/fixtures.h"
 #include "support/scenario.h"
 
 namespace fs = std::filesystem;
@@ -26,19 +27,11 @@ namespace fs = std::filesystem;
 namespace {
 // `count` bookings whose purpose and amounts carry the version number.
 std::vector<uint8_t> Version(int version, int count) {
-    std::vector<uint8_t> bytes(static_cast<size_t>(count) * BookingRecordSize);
-    Real48 balance;
-    for (int i = 0; i < count; ++i) {
-        BookingRecord r;
-        r.NR = static_cast<int16_t>(i + 1);
+    return KonFile(ChainedBookings(count, [version](int i, BookingRecord& r) {
         r.DATUM = "150495";
         r.VERWENDUNGSZWECK = "Fassung " + std::to_string(version);
-        r.EINNAHMEN = Real48::FromCents(100 * version + i);
-        balance = r.EINNAHMEN + balance;
-        r.KONTOSTAND = balance;
-        EncodeBooking(r, &bytes[static_cast<size_t>(i) * BookingRecordSize]);
-    }
-    return bytes;
+        r.EINNAHMEN = Real48::FromCents(100 * version + i - 1);
+    }));
 }
 
 std::vector<uint8_t> Slurp(const std::string& path) {
@@ -450,11 +443,9 @@ TEST(DataSafety, ASymlinkedAccountIsWrittenThroughToItsTarget) {
 
 namespace {
 std::vector<uint8_t> DatNamed(const std::string& klartext) {
-    std::vector<uint8_t> bytes(size_t{StandingOrderSlots} * StandingOrderRecordSize);
     StandingOrderEntry e;
     e.KLARTEXT = klartext;
-    for (int k = 0; k < StandingOrderSlots; ++k) EncodeStandingOrder(e, &bytes[size_t(k) * StandingOrderRecordSize]);
-    return bytes;
+    return DatFile(std::vector<StandingOrderEntry>(StandingOrderSlots, e));
 }
 }  // namespace
 
