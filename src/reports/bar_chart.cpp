@@ -57,7 +57,7 @@ void DrawChart(const Period& p, Real48 income, Real48 expense) {
 // The month and year lists; false after Esc.
 bool ChoosePeriod(Period& p) {
     DateTime now = Now();
-    ListMenuSpec list;
+    ListMenuSettings list;
     list.Heading = ShownAccountName();
     list.TopRow = 12;
     list.NormalAttr = MakeAttr(7, 4);

@@ -6,6 +6,7 @@
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/printer.h"
+#include "platform/runtime.h"
 #include "reports/account_records.h"
 #include "reports/print_queue.h"
 #include "ui/dialogs.h"
@@ -37,17 +38,6 @@ void PrintWarning(const std::string& line1, const std::string& line2) {
 void ShowPrinterFailure() {
     std::string line1, line2;
     if (TakePrinterFailure(line1, line2)) PrintWarning(line1, line2);
-}
-
-std::string ExportProblem(int code) {
-    switch (code) {
-    case 2:
-    case 3: return "Pfad nicht gefunden";
-    case 5: return "Zugriff verweigert";
-    case 101: return "Platte voll oder Schreibfehler";
-    case 150: return "Platte schreibgesch\x81tzt";
-    default: return "Ein-/Ausgabefehler " + std::to_string(code);
-    }
 }
 
 // Before the range is asked: a printer that is missing or cannot work is reported, and the
@@ -130,7 +120,7 @@ void WriteBookingList(PrintTarget target, int from, int to) {
         std::string text = BookingListText(target, records, from, to);
         // Through a temporary file and a rename: a failed export leaves no half list behind.
         IoStatus st = ReplaceFile(name, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
-        if (!st) PrintWarning(Utf8ToCp437(name).substr(0, 20) + " kann nicht geschrieben werden:", ExportProblem(st.code));
+        if (!st) PrintWarning(Utf8ToCp437(name).substr(0, 20) + " kann nicht geschrieben werden:", RuntimeErrorText(st.code));
         return;
     }
     BeginPrintJob();

@@ -135,7 +135,7 @@ TEST(Export, AFailedWriteSaysSoAndLeavesNoList) {
     PickPrint(s, 2, 3);
     s.WaitIdle();
     EXPECT_TRUE(s.AnyRowContains("KONTO.TXT kann nicht geschrieben werden:")) << s.Dump();
-    EXPECT_TRUE(s.AnyRowContains("Platte voll oder Schreibfehler"));
+    EXPECT_TRUE(s.AnyRowContains("Fehler beim Schreiben auf die Platte"));
     s.Press(K::Enter);
     s.WaitIdle();
     SetFileFaultHook(nullptr);
