@@ -7,8 +7,7 @@ DIR=$E2E_DIR
 mkdir "$DIR/konten"
 E2E_CWD=$DIR/konten
 
-screen() { tm capture-pane -t "$E2E_SESSION" -p; }
-row() { screen | sed -n "${1}p"; }
+row() { screen_row "$1" | sed 's/ *$//'; }
 lacks() { ! screen_has "$1"; }
 wait_gone() { wait_until 10 lacks "$1" || fail "still on the screen: $1"; }
 expect_row() { [ "$(row "$1")" = "$2" ] || fail "row $1 is '$(row "$1")', expected '$2'"; }

@@ -95,7 +95,7 @@ TEST(Export, WritesEachRangeByteForByteAndReplacesTheFile) {
         EXPECT_EQ(AsText(s.ReadFile("KONTO.TXT")), FileHeader + Lines(records, c.from, c.to));
         EXPECT_TRUE(s.AnyRowContains("Abk\x81rzungen")) << s.Dump();   // back in the menu
     }
-    EXPECT_EQ(s.ReadFile("KONTO.KON"), EncodeAccount(records));
+    EXPECT_EQ(s.ReadFile("KONTO.KON"), KonFile(records));
 }
 
 TEST(Export, DialogPlacesAndRefusesToBelowFrom) {
@@ -140,7 +140,7 @@ TEST(Export, AFailedWriteSaysSoAndLeavesNoList) {
     s.WaitIdle();
     SetFileFaultHook(nullptr);
     EXPECT_FALSE(s.FileExists("KONTO.TXT"));
-    EXPECT_EQ(s.ReadFile("KONTO.KON"), EncodeAccount(Three()));
+    EXPECT_EQ(s.ReadFile("KONTO.KON"), KonFile(Three()));
     EXPECT_FALSE(s.Ended());
 }
 
@@ -203,7 +203,7 @@ TEST(Printer, ProblemsAreToldOnceAndLoseNothing) {
         s.Press(K::Enter);
         s.WaitIdle();
         EXPECT_FALSE(s.AnyRowContains(c.line2)) << s.Dump();
-        EXPECT_EQ(s.ReadFile("KONTO.KON"), EncodeAccount(Three()));
+        EXPECT_EQ(s.ReadFile("KONTO.KON"), KonFile(Three()));
         EXPECT_FALSE(s.FileExists("out.prn"));
     }
 }

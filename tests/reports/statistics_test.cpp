@@ -119,13 +119,12 @@ TEST(Statistics, AnAllNegativeAccount) {
 }
 
 TEST(Evaluations, ADamagedAccountIsShownAsItLiesAndStaysUnchanged) {
-    std::vector<uint8_t> file = EncodeAccount(Bookings({{"010195", "gut", 100, 0}}));
     std::vector<uint8_t> bad(BookingRecordSize, 0xFF);   // length bytes 255, amounts of exponent 255
     bad[0] = 2;
     bad[1] = 0;
     bad[35 + 5] = 0x7F;                    // a positive income near 10^38
-    file.insert(file.end(), bad.begin(), bad.end());
-    file.insert(file.end(), 20, 0xAB);     // a piece of a record
+    bad.insert(bad.end(), 20, 0xAB);       // and a piece of a record
+    std::vector<uint8_t> file = KonFile(Bookings({{"010195", "gut", 100, 0}}), bad);
     struct Case { const char* name; int item; std::vector<K> keys; const char* shows; };
     const Case cases[] = {
         {"chart", 2, {K::Right, K::Enter, K::Enter}, "Grafische"},
