@@ -1,6 +1,5 @@
 #include "reports/print.h"
 #include <algorithm>
-#include <cstdio>
 #include "account/account_file.h"
 #include "base/real48.h"
 #include "platform/cp437.h"
@@ -69,9 +68,11 @@ void OpenChoiceWindow() {
 std::string FormatBookingLine(int i, const BookingRecord& r) {
     std::string line;
     line.reserve(80);
-    char number[16];
-    std::snprintf(number, sizeof number, " %3d  ", i);
+    std::string number = std::to_string(i);
+    line += ' ';
+    if (number.size() < 3) line.append(3 - number.size(), ' ');
     line += number;
+    line += "  ";
     line += FormatDatum(r.DATUM);
     line += "   ";
     AppendPadded(line, r.VERWENDUNGSZWECK.Text(), 25);
