@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "reports/print_queue.h"
 #include "tools/calculator.h"
 #include "tools/editor/editor_files.h"
 #include "ui/dialogs.h"
@@ -104,6 +105,7 @@ void ResetProgramState() {
     InitFieldEditors();
     InitTextEditor();
     InitBookingForm();
+    InstallBackgroundPrint();
     ResetBookingTable();
     ResetStandingOrders();
     SetDebitHooks({});

@@ -7,6 +7,10 @@
 #include "account/current_account.h"
 #include "account/standing_order_editor.h"
 #include "app/main_loop.h"
+#include "reports/bar_chart.h"
+#include "reports/print.h"
+#include "reports/search.h"
+#include "reports/statistics.h"
 #include "tools/calculator.h"
 #include "tools/editor/editor_files.h"
 #include "ui/dialogs.h"
@@ -69,10 +73,10 @@ constexpr MainMenuEntry Entries[] = {
     {"L\x94schen ",         false,         false,  DeleteAccount,      7},
     {"\\  Optionen   ",     false,         false,  nullptr,            2},
     {"Abk\x81rzungen",      Account,       Cursor, EditStandingOrders, 8},
-    {"Grafik     ",         Account,       false,  nullptr,            9},
-    {"Suchen     ",         Account,       false,  nullptr,           10},
-    {"Drucken    ",         Account,       false,  nullptr,           11},
-    {"Info-Stat. ",         Account,       false,  nullptr,           12},
+    {"Grafik     ",         Account,       false,  ShowBarChart,       9},
+    {"Suchen     ",         Account,       false,  SearchBookings,    10},
+    {"Drucken    ",         Account,       false,  PrintBookings,     11},
+    {"Info-Stat. ",         Account,       false,  ShowInfoStatistics, 12},
     {"\\  Diverses   ",     false,         false,  nullptr,            3},
     {"Rechner ",            false,         false,  RunCalculator,     13},
     {"Speicher",            false,         false,  nullptr,           14},

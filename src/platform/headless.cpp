@@ -1,6 +1,7 @@
 #include "platform/headless.h"
 #include <chrono>
 #include <ctime>
+#include "platform/runtime.h"
 
 namespace {
 DateTime Normalised(const DateTime& base, long long addSeconds) {
@@ -16,7 +17,34 @@ DateTime Normalised(const DateTime& base, long long addSeconds) {
     return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday,
                     tm.tm_hour,        tm.tm_min,     tm.tm_sec};
 }
+std::mutex NewestMutex;
+HeadlessBackend* Newest = nullptr;
+
+void NoteStalled(bool stalled) {
+    std::lock_guard lock(NewestMutex);
+    if (Newest) Newest->SetStalled(stalled);
+}
 }  // namespace
+
+HeadlessBackend::HeadlessBackend() {
+    std::lock_guard lock(NewestMutex);
+    Newest = this;
+    SetForegroundStalledHook(NoteStalled);
+}
+
+HeadlessBackend::~HeadlessBackend() {
+    std::lock_guard lock(NewestMutex);
+    if (Newest == this) {
+        Newest = nullptr;
+        SetForegroundStalledHook(nullptr);
+    }
+}
+
+void HeadlessBackend::SetStalled(bool stalled) {
+    std::lock_guard lock(Mutex);
+    Stalled = stalled;
+    Changed.notify_all();
+}
 
 void HeadlessBackend::Present(const Cell*, int, int, bool) {
     std::lock_guard lock(Mutex);
@@ -112,7 +140,7 @@ void HeadlessBackend::SetMonochrome(bool mono) {
 bool HeadlessBackend::WaitIdle(int timeoutMs) {
     std::unique_lock lock(Mutex);
     return Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                            [&] { return HasEnded || (Waiting && Queue.empty()); });
+                            [&] { return HasEnded || ((Waiting || Stalled) && Queue.empty()); });
 }
 
 void HeadlessBackend::MarkEnded() {

@@ -13,6 +13,8 @@ struct HeadlessCancelled {};
 
 class HeadlessBackend final : public Backend {
 public:
+    HeadlessBackend();                     // the newest one counts a stalled foreground
+    ~HeadlessBackend() override;
     void Present(const Cell* cells, int cursorCol, int cursorRow, bool cursorVisible) override;
     bool WaitEvent(KeyEvent& event, int timeoutMs) override;
     bool EventPending() override;
@@ -31,6 +33,8 @@ public:
     void SetNow(const DateTime& now);
     void AdvanceSeconds(int seconds);      // wakes timed waits whose deadline has passed
     void SetMonochrome(bool mono);
+    // The foreground waits on a stalled printer (NoteForegroundStalled); idle like a key wait.
+    void SetStalled(bool stalled);
     // Blocks until the program waits on an empty queue or has ended (MarkEnded); false after
     // timeoutMs without that.
     bool WaitIdle(int timeoutMs);
@@ -51,6 +55,7 @@ private:
     long long ClockSeconds = 0;            // advanced by AdvanceSeconds
     bool Mono = false;
     bool Waiting = false;                  // the program blocks on an empty queue
+    bool Stalled = false;                  // ... or on a printer that takes nothing
     bool HasEnded = false;
     bool Cancelled = false;
     long long WaitGeneration = 0;
