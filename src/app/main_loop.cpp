@@ -14,6 +14,9 @@
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "tools/calculator.h"
+#include "tools/calendar.h"
+#include "tools/free_memory.h"
+#include "tools/shell.h"
 #include "ui/dialogs.h"
 #include "ui/editor_key.h"
 #include "ui/window_stack.h"
@@ -128,6 +131,9 @@ void RunPick(MenuPickValue p) {
         break;
     case 31: EditStandingOrders(); break;
     case 41: StartCalculator(Calc); break;
+    case 42: ShowFreeMemory(); break;
+    case 43: RunDosShell(); break;
+    case 45: ShowCalendar(); break;
     case 46: AboutBox(); break;
     default: break;                        // evaluations and the other tools
     }
@@ -172,6 +178,7 @@ void StartUp(const std::vector<std::string>& args) {
     ResetBookingTable();
     ResetStandingOrders();
     SetDebitHooks({});
+    InitCalendar();
     RememberStartDirectory();
 
     Today = Now();
