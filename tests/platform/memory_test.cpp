@@ -3,7 +3,18 @@
 #include <cstdlib>
 #include "platform/memory.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define FINOZA_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FINOZA_OWN_ALLOCATOR 1
+#endif
+#endif
+
 TEST(Memory, AFreedBlockCountsAsFreeHeap) {
+#ifdef FINOZA_OWN_ALLOCATOR
+    GTEST_SKIP() << "the sanitizer's allocator keeps no glibc free lists";
+#endif
     void* volatile hole = std::malloc(60000);  // volatile: the pair must not be optimised away
     void* volatile keep = std::malloc(60000);  // above it, so the hole is not given back at the top
     ASSERT_NE(hole, nullptr);

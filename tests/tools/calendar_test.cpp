@@ -111,8 +111,8 @@ TEST(Calendar, SheetOfTheCurrentMonthWithItsColours) {
     };
     for (int i = 0; i < 16; ++i) EXPECT_EQ(s.Text(15, 7 + i, 29), Cp(rows[i])) << s.Dump();
 
-    struct Cell { const char* what; int col, row; uint8_t attr; };
-    const Cell cells[] = {
+    struct Spot { const char* what; int col, row; uint8_t attr; };
+    const Spot spots[] = {
         {"frame", 15, 7, 0x1E},          {"heading", 22, 8, 0x1E},
         {"column heading", 16, 9, 0x1A}, {"blank between headings", 19, 9, 0x1A},
         {"grid", 19, 10, 0x1E},          {"July's 26th", 17, 11, 0x1C},
@@ -121,7 +121,7 @@ TEST(Calendar, SheetOfTheCurrentMonthWithItsColours) {
         {"September's 5th", 42, 21, 0x1C}, {"separator", 19, 21, 0x1E},
         {"shadow right", 44, 10, 0x08},  {"shadow below", 30, 23, 0x08},
     };
-    for (const Cell& c : cells) {
+    for (const Spot& c : spots) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(s.Attr(c.col, c.row), c.attr);
     }
