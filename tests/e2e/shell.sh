@@ -16,6 +16,8 @@ program_screen() {
         sed -e 's/ *$//' -e '1s/[0-9][0-9]:[0-9][0-9]:[0-9][0-9]//'
 }
 same_screen() { [ "$(program_screen)" = "$before" ]; }
+# The menu's bar stands on OS-Shell again: yellow on magenta.
+bar_on_shell() { screen_row_escaped 8 | grep -qF "$(printf '\033')[93m$(printf '\033')[45m OS-Shell "; }
 row_text() { screen_row "$1" | sed 's/ *$//'; }
 open_diverses_entry() {                    # N: the item's place in the submenu
     keys Home Right Right Right Enter
@@ -33,6 +35,7 @@ open_diverses_entry 3
 wait_for_text "OS-Shell"
 sleep 0.3
 before=$(program_screen)
+bar_on_shell || fail "bar not on OS-Shell: $(screen_row_escaped 8 | cat -v)"
 
 # The shell: normal screen, cursor shown, the hint centred on row 2, the prompt below it.
 keys Enter
@@ -52,10 +55,11 @@ wait_until 10 test -s "$E2E_CWD/antwort.txt" || fail "typed command did not run"
 screen_has 'shell> echo $((6 * 7)) > antwort.txt' || fail "typing not echoed"
 
 # ^C reaches the shell's command, not the program.
-keys 'sleep 30; echo weiter' Enter
+keys 'sleep 30' Enter
 sleep 0.3
 keys C-c
-wait_for_text "weiter"
+keys 'echo unterbrochen$((1 + 1))' Enter
+wait_for_text "unterbrochen2"              # well before the 30 seconds
 keys 'echo $$ > shell.pid' Enter
 wait_until 10 test -s "$E2E_CWD/shell.pid" || fail "no shell pid"
 kill -0 "$pid" 2>/dev/null || fail "the program died of ^C"
@@ -67,6 +71,7 @@ wait_until 10 back_in_program || fail "program screen not back after exit"
 wait_until 5 same_screen || fail "screen after the shell differs:
 $(diff <(echo "$before") <(program_screen))"
 [ -z "$(screen_row 26 | tr -d ' ')" ] || fail "row 26 not blank"
+bar_on_shell || fail "bar not back on OS-Shell: $(screen_row_escaped 8 | cat -v)"
 [ "$(tm display-message -t "$E2E_SESSION" -p '#{cursor_flag}')" = 0 ] || fail "cursor left on"
 tm resize-window -t "$E2E_SESSION" -x 80 -y 25
 
@@ -79,6 +84,7 @@ wait_for_text "Bitte das Fenster auf mindestens 80x25"
 tm resize-window -t "$E2E_SESSION" -x 80 -y 25
 wait_until 5 same_screen || fail "screen after enlarging differs:
 $(diff <(echo "$before") <(program_screen))"
+bar_on_shell || fail "bar not back on OS-Shell: $(screen_row_escaped 8 | cat -v)"
 
 # SIGHUP while the shell runs: the program ends through its termination chain, the shell
 # with it, and the terminal has its modes of before.
