@@ -1,9 +1,11 @@
 #include "account/booking_entry.h"
 #include "account/account_file.h"
+#include "account/account_lock.h"
 #include "account/booking_form.h"
 #include "account/booking_table.h"
 #include "account/current_account.h"
 #include "account/debiting.h"
+#include "account/save_retry.h"
 #include "account/standing_orders.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
@@ -38,9 +40,9 @@ void SaveTable() { Unarmed([] { SaveBookings(); }); }
 // A new account abandoned in its first form goes again, with its standing-order file.
 void DropNewAccount() {
     Unarmed([] {
+        DeleteFile(StandingOrderPartner(AccountFileName()));   // first; a missing file is normal
         EraseAccountFile();
         SetAccountOpen(false);
-        DeleteFile(StandingOrderFileName(AccountName()));   // a missing file is normal
     });
 }
 
@@ -48,6 +50,7 @@ void DropNewAccount() {
 void SaveOnTermination() {
     if (!Entry.Armed) return;
     Entry.Armed = false;
+    SetSaveFailureHandler(nullptr);        // nobody is left to answer a question
     if (Entry.NewAccount && Entry.Typing == 1) {
         DropNewAccount();
         return;
@@ -127,6 +130,10 @@ void CapacityDuringDebit() { CapacityWarning(BookingCapacity, true); }
 void InitBookingForm() { SetBookingFormColours(IsMonochromeDisplay()); }
 
 void EnterBookings() {
+    AccountWriteLock lock;
+    if (!lock) return;
+    LoadBookings();                        // what another program saved before the lock counts
+    SaveRetryScope retry;
     TerminationGuard guard(false);
     SetChoicePick(1);
     OpenBookingScreen();
@@ -143,6 +150,9 @@ void EnterBookings() {
 }
 
 void EnterNewAccount() {
+    AccountWriteLock lock;                 // taken when the file was made
+    if (!lock) return;
+    SaveRetryScope retry;
     TerminationGuard guard(true);
     Entry.Armed = true;
     SetChoicePick(1);

@@ -15,6 +15,23 @@ size_t UnloadedAt = 0;
 
 size_t OffsetOf(int index) { return static_cast<size_t>(index) * BookingRecordSize; }
 
+// The bookings behind the table go on from its last one: NR = position, and the balance chain
+// continues. Only NR and KONTOSTAND are touched, and only where they change; every other byte
+// stays as it was read.
+void RenumberAndRechainUnloaded(std::vector<uint8_t>& file) {
+    constexpr size_t NrAt = 0, EinnahmenAt = 35, AusgabenAt = 41, KontostandAt = 47;
+    Real48 p = Count == 0 ? Real48() : Table[static_cast<size_t>(Count - 1)].KONTOSTAND;
+    for (size_t i = static_cast<size_t>(Count); OffsetOf(static_cast<int>(i + 1)) <= file.size(); ++i) {
+        uint8_t* r = &file[OffsetOf(static_cast<int>(i))];
+        auto nr = static_cast<uint16_t>(i + 1);
+        r[NrAt] = static_cast<uint8_t>(nr & 0xFF);
+        r[NrAt + 1] = static_cast<uint8_t>(nr >> 8);
+        Real48 balance = (Real48::FromBytes(r + EinnahmenAt) - Real48::FromBytes(r + AusgabenAt)) + p;
+        if (Real48::FromBytes(r + KontostandAt).Bytes() != balance.Bytes()) balance.Store(r + KontostandAt);
+        p = balance;
+    }
+}
+
 [[noreturn]] void Fail(int code, const char* place) { RuntimeError(code, place, AccountFileName()); }
 
 std::vector<uint8_t> ReadOpenAccount(const char* place) {
@@ -25,8 +42,12 @@ std::vector<uint8_t> ReadOpenAccount(const char* place) {
 }
 
 void Save(const char* place, bool truncate) {
-    std::vector<uint8_t> bytes = SavedFileBytes(ReadOpenAccount(place), truncate);
-    if (IoStatus st = ReplaceFile(AccountFileName(), bytes); !st) Fail(st.code, place);
+    if (!AccountFileOpen()) Fail(103, place);
+    SaveOrStop(place, AccountFileName(), [truncate] {
+        std::vector<uint8_t> old;
+        if (IoStatus st = ReadWholeFile(AccountFileName(), old); !st) return st;
+        return ReplaceFile(AccountFileName(), SavedFileBytes(old, truncate));
+    });
     if (truncate && UnloadedAt != 0) UnloadedAt = OffsetOf(Count);
 }
 }  // namespace
@@ -65,6 +86,7 @@ std::vector<uint8_t> SavedFileBytes(std::span<const uint8_t> oldFile, bool trunc
     size_t keepFrom = !truncate ? out.size() : UnloadedAt != 0 ? UnloadedAt : oldFile.size();
     if (oldFile.size() > keepFrom)
         out.insert(out.end(), oldFile.begin() + static_cast<ptrdiff_t>(keepFrom), oldFile.end());
+    if (UnloadedAt != 0) RenumberAndRechainUnloaded(out);
     return out;
 }
 

@@ -76,7 +76,7 @@ void UpdateStandingOrderRecord(const StandingOrderEntry& e, uint8_t* record) {
 }
 
 void RunStandingOrders(bool LoadOnly) {
-    std::string name = ResolveName(StandingOrderFileName(AccountFileName()));
+    std::string name = StandingOrderPartner(AccountFileName());
     if (!FileExists(name)) {
         ResetStandingOrders();
         FileName = name;
@@ -84,6 +84,8 @@ void RunStandingOrders(bool LoadOnly) {
         return;
     }
     FileName = name;
+    // Refused before anything is booked, as an account file we may not write is.
+    if (IoStatus st = CheckWritable(FileName); !st) Fail(st.code, "RunStandingOrders");
     std::vector<uint8_t> bytes;
     if (IoStatus st = ReadWholeFile(FileName, bytes); !st) Fail(st.code, "RunStandingOrders");
     if (bytes.size() < FileBytes) Fail(100, "RunStandingOrders");
@@ -99,16 +101,20 @@ void RunStandingOrders(bool LoadOnly) {
 }
 
 void SaveStandingOrders() {
-    if (FileName.empty()) FileName = StandingOrderFileName(AccountFileName());
-    std::vector<uint8_t> old;
-    if (IoStatus st = ReadWholeFile(FileName, old); !st && st.code != 2) Fail(st.code, "SaveStandingOrders");
-    std::vector<uint8_t> bytes(FileBytes);
-    for (size_t k = 0; k < Table.size(); ++k) {
-        UpdateStandingOrderRecord(Table[k], Raw[k].data());
-        std::memcpy(&bytes[k * StandingOrderRecordSize], Raw[k].data(), StandingOrderRecordSize);
-    }
-    if (old.size() > FileBytes) bytes.insert(bytes.end(), old.begin() + FileBytes, old.end());
-    if (IoStatus st = ReplaceFile(FileName, bytes); !st) Fail(st.code, "SaveStandingOrders");
+    if (FileName.empty()) FileName = StandingOrderPartner(AccountFileName());
+    for (size_t k = 0; k < Table.size(); ++k) UpdateStandingOrderRecord(Table[k], Raw[k].data());
+    SaveOrStop("SaveStandingOrders", FileName, [] {
+        std::vector<uint8_t> old;
+        if (IoStatus st = ReadWholeFile(FileName, old); !st && st.code != 2) return st;
+        std::vector<uint8_t> bytes(FileBytes);
+        for (size_t k = 0; k < Raw.size(); ++k)
+            std::memcpy(&bytes[k * StandingOrderRecordSize], Raw[k].data(), StandingOrderRecordSize);
+        if (old.size() > FileBytes) bytes.insert(bytes.end(), old.begin() + FileBytes, old.end());
+        // A new file is as private as its account.
+        SaveOptions options;
+        options.ModeLike = AccountFileName();
+        return ReplaceFile(FileName, bytes, options);
+    });
 }
 
 void ResetStandingOrders() {

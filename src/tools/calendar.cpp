@@ -122,9 +122,8 @@ void ShowCalendar() {
                       .Shadow = true});
     DrawMonthSheet(month, year, 15, 7);
     for (;;) {
-        auto key = ReadKey();
-        if (key == Key::Esc) break;
-        if (key == Key::MouseRight && !LastKeyWasChar()) break;
+        KeyPress key = ReadKey();
+        if (key == Key::Esc || key == Key::MouseRight) break;
     }
     CloseDialogWindow();
 }

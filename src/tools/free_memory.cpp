@@ -23,11 +23,7 @@ void ShowFreeMemory() {
     ConsoleWrite(std::to_string(FreeMemoryFigure(HeapFreeBytes(), ProcessAvailableBytes())));
     WriteCharsInWindow(15, 1, " Bytes");
     // Any key closes the box; moving the mouse is no key.
-    for (;;) {
-        auto key = ReadKey();
-        bool moved = !LastKeyWasChar() && (key == Key::MouseUp || key == Key::MouseDown ||
-                                           key == Key::MouseLeftward || key == Key::MouseRightward);
-        if (!moved) break;
+    while (ReadKey().IsMouseMove()) {
     }
     CloseDialogWindow();
 }

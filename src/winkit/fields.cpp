@@ -13,26 +13,12 @@ FieldStyle Style;
 int Len(const std::string& s) { return static_cast<int>(s.size()); }
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
-// A key as the field editors see it: typed characters apart from the mouse and extended codes
-// they share.
-struct FieldKey {
-    int Code;
-    bool Typed;
-    bool Printable() const { return Typed && Code >= 32 && Code != 127; }
-    bool Is(int code) const { return Code == code && Typed == (code < 127); }
-};
-
-FieldKey ReadFieldKey() {
-    int code = ReadKey();
-    return FieldKey{code, LastKeyWasChar()};
-}
-
-bool Ends(const FieldKey& k, bool upDown) {
+bool Ends(const KeyPress& k, bool upDown) {
     return k.Is(Key::Enter) || k.Is(Key::Esc) || k.Is(Key::MouseLeft) || k.Is(Key::MouseRight) ||
            (upDown && (k.Is(Key::Up) || k.Is(Key::Down)));
 }
 
-bool Cancels(const FieldKey& k) { return k.Is(Key::Esc) || k.Is(Key::MouseRight); }
+bool Cancels(const KeyPress& k) { return k.Is(Key::Esc) || k.Is(Key::MouseRight); }
 
 // The cursor shows while a field is edited (a block in insert mode) and gets its old shape back.
 class FieldCursor {
@@ -51,7 +37,7 @@ private:
 };
 
 // The common editor of text, number and picture fields: '9' takes a digit, 'X' any character,
-// other picture characters stand as literals the cursor skips. Deleting and inserting shift
+// 'F' any character of a file name (not "/"), other picture characters stand as literals the cursor skips. Deleting and inserting shift
 // the characters within a run of equal picture characters only. The cursor may stand just
 // behind the field once its last place is typed, so Backspace then takes that character.
 class PictureEditor {
@@ -65,12 +51,14 @@ public:
         Pos = Next(-1);
     }
 
-    FieldKey Run(FieldCursor& cursor);
+    KeyPress Run(FieldCursor& cursor);
 
 private:
     int Size() const { return Len(Picture); }
     char At(int i) const { return Picture[static_cast<size_t>(i)]; }
-    bool Editable(int i) const { return i >= 0 && i < Size() && (At(i) == '9' || At(i) == 'X'); }
+    bool Editable(int i) const {
+        return i >= 0 && i < Size() && (At(i) == '9' || At(i) == 'X' || At(i) == 'F');
+    }
     int Next(int i) const {
         for (int j = i + 1; j < Size(); ++j)
             if (Editable(j)) return j;
@@ -108,7 +96,7 @@ private:
 };
 
 void PictureEditor::Type(uint8_t ch) {
-    if (Pos >= Size() || (At(Pos) == '9' && !IsDigit(ch))) {
+    if (Pos >= Size() || (At(Pos) == '9' && !IsDigit(ch)) || (At(Pos) == 'F' && (ch == '/' || ch == 0))) {
         Bell();
         return;
     }
@@ -124,13 +112,13 @@ void PictureEditor::Type(uint8_t ch) {
     Pos = Next(Pos);
 }
 
-FieldKey PictureEditor::Run(FieldCursor& cursor) {
+KeyPress PictureEditor::Run(FieldCursor& cursor) {
     for (bool first = true;; first = false) {
         Draw();
         cursor.Show(Col + Pos, Row, Insert);
-        FieldKey k = ReadFieldKey();
+        KeyPress k = ReadKey();
         if (Ends(k, UpDown)) return k;
-        if (k.Printable()) {
+        if (k.IsPrintable()) {
             if (first && FreshFirst)
                 for (int j = 0; j < Size(); ++j)
                     if (Editable(j)) Text[static_cast<size_t>(j)] = ' ';
@@ -180,11 +168,7 @@ void ShowRowMessage(const std::string& text) {
     SavedRect row = SaveRect(1, ScreenRows, ScreenCols, ScreenRows);
     ClearRect(1, ScreenRows, ScreenCols, ScreenRows, 0x4F);
     WriteCentered(ScreenRows, 1, ScreenCols, 15, 4, text);
-    for (;;) {
-        int key = ReadKey();
-        bool move = !LastKeyWasChar() && (key == Key::MouseUp || key == Key::MouseDown ||
-                                          key == Key::MouseLeftward || key == Key::MouseRightward);
-        if (!move) break;
+    while (ReadKey().IsMouseMove()) {
     }
     RestoreRect(row);
 }
@@ -241,16 +225,27 @@ void ShowRangeError(long min, long max) {
                    " sein - weiter beliebige Taste ");
 }
 
-int ReadTextField(int col, int row, const std::string& prompt, int width, std::string& value, bool framed,
-                  bool upDown) {
+namespace {
+int ReadTextOf(char placeChar, int col, int row, const std::string& prompt, int width, std::string& value,
+               bool framed, bool upDown) {
     width = std::max(width, 1);
     int fieldCol = DrawPrompt(col, row, prompt, width, framed);
-    std::string picture(static_cast<size_t>(width), 'X');
+    std::string picture(static_cast<size_t>(width), placeChar);
     std::string text = value.substr(0, static_cast<size_t>(width));
     FieldCursor cursor;
-    FieldKey k = PictureEditor(fieldCol, row, picture, text, upDown, false).Run(cursor);
+    KeyPress k = PictureEditor(fieldCol, row, picture, text, upDown, false).Run(cursor);
     if (!Cancels(k)) value = TrimRight(text);
     return k.Code;
+}
+}  // namespace
+
+int ReadTextField(int col, int row, const std::string& prompt, int width, std::string& value, bool framed,
+                  bool upDown) {
+    return ReadTextOf('X', col, row, prompt, width, value, framed, upDown);
+}
+
+int ReadFileNameField(int col, int row, const std::string& prompt, int width, std::string& value) {
+    return ReadTextOf('F', col, row, prompt, width, value, false, false);
 }
 
 int ReadNumberField(int col, int row, const std::string& prompt, int width, long min, long max, long& value,
@@ -263,7 +258,7 @@ int ReadNumberField(int col, int row, const std::string& prompt, int width, long
     if (Len(text) > width) text.clear();
     FieldCursor cursor;
     for (bool first = true;; first = false) {
-        FieldKey k = PictureEditor(fieldCol, row, picture, text, false, first).Run(cursor);
+        KeyPress k = PictureEditor(fieldCol, row, picture, text, false, first).Run(cursor);
         if (Cancels(k)) return k.Code;
         long number = 0;
         switch (CheckNumber(text, min, max, number)) {
@@ -282,21 +277,21 @@ int ReadYesNoField(int col, int row, const std::string& prompt, bool& value) {
     for (;;) {
         show(value);
         cursor.Show(fieldCol, row, false);
-        FieldKey k = ReadFieldKey();
-        if (k.Typed && (k.Code == 'J' || k.Code == 'j' || k.Code == 'N' || k.Code == 'n')) {
+        KeyPress k = ReadKey();
+        if (k.IsChar() && (k.Code == 'J' || k.Code == 'j' || k.Code == 'N' || k.Code == 'n')) {
             value = k.Code == 'J' || k.Code == 'j';
             show(value);
             return Key::Enter;
         }
         if (Ends(k, false)) return k.Code;
-        if (k.Printable()) Bell();
+        if (k.IsPrintable()) Bell();
     }
 }
 
 int ReadPictureField(int col, int row, const std::string& picture, std::string& text, bool upDown) {
     std::string edited = text;
     FieldCursor cursor;
-    FieldKey k = PictureEditor(col, row, picture, edited, upDown, false).Run(cursor);
+    KeyPress k = PictureEditor(col, row, picture, edited, upDown, false).Run(cursor);
     if (!Cancels(k)) text = edited;
     return k.Code;
 }
@@ -333,13 +328,13 @@ int ReadAmountField(int col, int row, int intDigits, int decimals, double& value
             WriteAtAttr(col, row, Style.FieldAttr, FormatAmountComma(value, width, decimals));
             cursor.Show(col, row, false);
         }
-        FieldKey k = ReadFieldKey();
+        KeyPress k = ReadKey();
         if (Ends(k, upDown)) {
             if (editing && !Cancels(k)) value = ParseAmountText(text, decimals);
             WriteAtAttr(col, row, Style.FieldAttr, FormatAmountComma(value, width, decimals));
             return k.Code;
         }
-        bool startsNumber = k.Typed && (IsDigit(k.Code) || k.Code == ',' || k.Code == '.');
+        bool startsNumber = k.IsChar() && (IsDigit(k.Code) || k.Code == ',' || k.Code == '.');
         bool edits = k.Is(Key::Backspace) || k.Is(Key::Del) || k.Is(Key::Left) || k.Is(Key::Right) ||
                      k.Is(Key::Home) || k.Is(Key::End);
         if (!editing) {
@@ -348,15 +343,15 @@ int ReadAmountField(int col, int row, int intDigits, int decimals, double& value
             } else if (edits) {
                 text = Trim(FormatAmountComma(value, width, decimals));
             } else {
-                if (k.Printable()) Bell();
+                if (k.IsPrintable()) Bell();
                 continue;
             }
             editing = true;
             pos = Len(text);
         }
-        if (k.Typed && IsDigit(k.Code)) {
+        if (k.IsChar() && IsDigit(k.Code)) {
             tryText(inserted(static_cast<char>(k.Code)), pos + 1);
-        } else if (k.Typed && (k.Code == ',' || k.Code == '.')) {
+        } else if (k.IsChar() && (k.Code == ',' || k.Code == '.')) {
             size_t comma = text.find(',');
             if (comma != std::string::npos) pos = static_cast<int>(comma) + 1;
             else tryText(inserted(','), pos + 1);
@@ -373,7 +368,7 @@ int ReadAmountField(int col, int row, int intDigits, int decimals, double& value
             pos = 0;
         } else if (k.Is(Key::End)) {
             pos = Len(text);
-        } else if (k.Printable()) {
+        } else if (k.IsPrintable()) {
             Bell();
         }
     }

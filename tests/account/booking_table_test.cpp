@@ -5,6 +5,7 @@
 #include "account/booking_table.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
+#include "support/fixtures.h"
 #include "support/scenario.h"
 
 namespace {
@@ -21,10 +22,11 @@ BookingRecord Booking(int nr, int64_t inCents, int64_t outCents, int64_t balance
 
 // n chained bookings of +10.00 each, then `partial` bytes that are no record.
 std::vector<uint8_t> AccountBytes(int n, int partial = 0) {
-    std::vector<uint8_t> bytes(static_cast<size_t>(n) * BookingRecordSize);
-    for (int i = 1; i <= n; ++i) EncodeBooking(Booking(i, 1000, 0, 1000 * i), &bytes[(i - 1) * BookingRecordSize]);
-    for (int i = 0; i < partial; ++i) bytes.push_back(static_cast<uint8_t>(0xA0 + i));
-    return bytes;
+    std::vector<BookingRecord> bookings;
+    for (int i = 1; i <= n; ++i) bookings.push_back(Booking(i, 1000, 0, 1000 * i));
+    std::vector<uint8_t> tail;
+    for (int i = 0; i < partial; ++i) tail.push_back(static_cast<uint8_t>(0xA0 + i));
+    return KonFile(bookings, tail);
 }
 
 std::string Cents(Real48 v) { return FormatFixed(v, 1, 2); }
@@ -102,7 +104,8 @@ TEST(BookingTable, AFileBeyondTheCapacityFillsTheTableAndLosesNothing) {
     SaveBookings();
     EXPECT_EQ(s.ReadFile("KONTO.KON"), old);
 
-    // Two deletions in a row: the records that never reached the table stay behind.
+    // Two deletions in a row: the records that never reached the table stay behind, numbered
+    // and chained on from the table's last booking, and the partial record after them stays.
     const size_t tail = 3 * BookingRecordSize + 5;
     for (int count : {599, 598}) {
         SCOPED_TRACE(count);
@@ -110,7 +113,13 @@ TEST(BookingTable, AFileBeyondTheCapacityFillsTheTableAndLosesNothing) {
         SaveBookingsTruncated();
         std::vector<uint8_t> now = s.ReadFile("KONTO.KON");
         ASSERT_EQ(now.size(), static_cast<size_t>(count) * BookingRecordSize + tail);
-        EXPECT_TRUE(std::equal(now.end() - static_cast<ptrdiff_t>(tail), now.end(), old.end() - static_cast<ptrdiff_t>(tail)));
+        EXPECT_TRUE(std::equal(now.end() - 5, now.end(), old.end() - 5));
+        for (int j = 1; j <= 3; ++j) {
+            BookingRecord r = DecodeBooking(&now[static_cast<size_t>(count + j - 1) * BookingRecordSize]);
+            EXPECT_EQ(r.NR, count + j);
+            EXPECT_EQ(r.VERWENDUNGSZWECK, "Buchung " + std::to_string(600 + j));
+            EXPECT_EQ(Cents(r.KONTOSTAND), std::to_string(10 * (count + j)) + ".00");
+        }
     }
 }
 

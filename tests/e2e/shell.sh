@@ -19,7 +19,8 @@ same_screen() { [ "$(program_screen)" = "$before" ]; }
 # The menu's bar stands on OS-Shell again: yellow on magenta.
 bar_on_shell() { screen_row_escaped 8 | grep -qF "$(printf '\033')[93m$(printf '\033')[45m OS-Shell "; }
 row_text() { screen_row "$1" | sed 's/ *$//'; }
-open_diverses_entry() {                    # N: the item's place in the submenu
+# Stands on the Nth item of Diverses without picking it (menu picks).
+open_diverses_entry() {
     keys Home Right Right Right Enter
     for ((i = 1; i < $1; i++)); do keys Down; done
 }
@@ -105,8 +106,7 @@ if command -v faketime >/dev/null 2>&1; then
     start_program TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=verify_asan_link_order=0 \
         -- faketime "'2026-08-15 10:00:00'"
     wait_for_text "Version 1.5"
-    open_diverses_entry 5
-    keys Enter
+    menu 4 5
     wait_for_text "August, 2026"
     expected=(
         "╔═══════════════════════════╗" "║       August, 2026        ║"

@@ -6,22 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
-#include "account/booking_table.h"
-#include "account/current_account.h"
-#include "account/debiting.h"
-#include "account/standing_orders.h"
 #include "app/main_loop.h"
 #include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/runtime.h"
-#include "platform/console.h"
 #include "platform/screen.h"
-#include "ui/editor_key.h"
-#include "winkit/dialog_window.h"
-#include "winkit/fields.h"
-#include "winkit/key_reader.h"
-#include "winkit/menu.h"
-#include "winkit/screen_store.h"
 
 namespace fs = std::filesystem;
 
@@ -95,19 +84,9 @@ Scenario::Scenario() {
     OldDir = fs::current_path().string();
     fs::current_path(TempDir);
     // Every case starts from a fresh program, also when several run in one process.
-    ResetScreen();
-    ResetConsole();
-    ResetDialogWindows();
-    ResetScreenStore();
-    ResetKeyReader();
-    ResetMenus();
-    ResetFieldReaders();
-    InitEditorKey();
-    ResetBookingTable();
-    ResetStandingOrders();
-    SetDebitHooks({});
-    ResetCurrentAccount();
     InstallBackend(&Platform);
+    ResetTerminationActions();
+    ResetProgramState();
     SetExitHook(ThrowExit);
 }
 
@@ -191,6 +170,31 @@ std::string Scenario::Text(int col, int row, int length) const {
     for (int c = col; c < col + length && c <= ScreenCols; ++c)
         out += static_cast<char>(CellAt(c, row).Char);
     return out;
+}
+
+std::vector<std::string> Scenario::Rows(int first, int last) const {
+    std::vector<std::string> rows;
+    for (int r = first; r <= last; ++r) rows.push_back(Row(r));
+    return rows;
+}
+
+testing::AssertionResult Scenario::ShowsRows(int firstRow, const std::vector<std::string>& expected,
+                                             int col) const {
+    std::string diff;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        int row = firstRow + static_cast<int>(i);
+        if (row > ScreenRows) {
+            diff += "row " + std::to_string(row) + " is below the screen\n";
+            continue;
+        }
+        std::string shown = Text(col, row, static_cast<int>(expected[i].size()));
+        if (shown == expected[i]) continue;
+        diff += "row " + std::to_string(row) + ": expected |" + Cp437ToUtf8(expected[i]) + "|\n" +
+                std::string(9 + std::to_string(row).size(), ' ') + "shown |" +
+                Cp437ToUtf8(shown) + "|\n";
+    }
+    if (diff.empty()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << diff << Dump();
 }
 
 uint8_t Scenario::Char(int col, int row) const { return CellAt(col, row).Char; }
