@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include "platform/cp437.h"
 
 namespace {
@@ -17,14 +18,11 @@ constexpr uint8_t CR = 0x0D, LF = 0x0A, CtrlZ = 0x1A;
 long long BytesInUse = 0;                  // arenas, line slots and line strings of all texts
 long long TestLimit = -1;
 
-// Arenas are anonymous mappings: huge pages where the kernel gives them, and the pages go
-// back to the system as soon as the arena is released.
+// Arenas are anonymous mappings, so their pages go back to the system as soon as the arena
+// is released. Small pages: making huge ones can stall the load on compaction.
 uint8_t* MapArena(size_t size) {
     void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return nullptr;
-#ifdef MADV_HUGEPAGE
-    if (size >= (4u << 20)) ::madvise(p, size, MADV_HUGEPAGE);
-#endif
     BytesInUse += static_cast<long long>(size);
     return static_cast<uint8_t*>(p);
 }
@@ -155,6 +153,57 @@ IoStatus ReadAll(int fd, uint8_t* into, size_t count, size_t& done) {
         }
         if (n == 0) break;
         done += static_cast<size_t>(n);
+    }
+    return {};
+}
+
+struct FileScan {
+    size_t Got = 0;                        // bytes read
+    size_t CtrlZ = SIZE_MAX;               // offset of the first Ctrl-Z
+    size_t Crs = 0;                        // CRs in what was read (room for the line slots)
+};
+
+void CountPart(const uint8_t* data, size_t from, size_t to, FileScan& scan) {
+    if (const void* z = std::memchr(data + from, CtrlZ, to - from))
+        scan.CtrlZ = std::min(scan.CtrlZ, static_cast<size_t>(static_cast<const uint8_t*>(z) - data));
+    for (const uint8_t* p = data + from; (p = static_cast<const uint8_t*>(std::memchr(p, CR, data + to - p))); ++p)
+        ++scan.Crs;
+}
+
+// Reads `count` bytes of a regular file and looks for Ctrl-Z and the CRs. A large file is
+// read in parts by a few threads at once: filling fresh memory costs more than the copy, and
+// the parts fault in their pages side by side. The threads end before this returns.
+IoStatus ScanFile(int fd, uint8_t* into, size_t count, FileScan& scan) {
+    constexpr size_t PartBytes = 8u << 20;
+    size_t parts = std::clamp<size_t>(count / PartBytes, 1, std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    std::vector<FileScan> found(parts);
+    std::vector<int> errors(parts, 0);
+    size_t step = (count + parts - 1) / parts;
+    auto work = [&](size_t i) {
+        size_t from = std::min(count, i * step), to = std::min(count, from + step), done = from;
+        while (done < to) {
+            ssize_t n = ::pread(fd, into + done, to - done, static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                errors[i] = 100;
+                break;
+            }
+            if (n == 0) break;
+            done += static_cast<size_t>(n);
+        }
+        found[i].Got = done - from;
+        CountPart(into, from, done, found[i]);
+    };
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < parts; ++i) threads.emplace_back(work, i);
+    work(0);
+    for (std::thread& t : threads) t.join();
+    for (size_t i = 0; i < parts; ++i) {
+        if (errors[i]) return {errors[i]};
+        scan.Got += found[i].Got;
+        scan.Crs += found[i].Crs;
+        scan.CtrlZ = std::min(scan.CtrlZ, found[i].CtrlZ);
+        if (found[i].Got < std::min(count, (i + 1) * step) - std::min(count, i * step)) break;   // the file shrank
     }
     return {};
 }
@@ -305,11 +354,12 @@ LoadResult LoadText(const std::string& name, EditorText& text) {
         result.Complete = false;
         return result;
     }
-    size_t got = 0;
-    IoStatus read = ReadAll(fd, arena.Begin + 1, want, got);
-    if (read && got == want && !S_ISREG(st.st_mode)) {
+    FileScan scan;
+    IoStatus read = S_ISREG(st.st_mode) ? ScanFile(fd, arena.Begin + 1, want, scan) : ReadAll(fd, arena.Begin + 1, want, scan.Got);
+    if (read && !S_ISREG(st.st_mode)) {
         uint8_t probe;
-        if (::read(fd, &probe, 1) == 1) result.Complete = false;
+        if (scan.Got == want && ::read(fd, &probe, 1) == 1) result.Complete = false;
+        CountPart(arena.Begin + 1, 0, scan.Got, scan);
     }
     ::close(fd);
     if (!read) {
@@ -318,15 +368,12 @@ LoadResult LoadText(const std::string& name, EditorText& text) {
         return result;
     }
     const uint8_t* data = arena.Begin;
-    size_t end = 1 + got;
-    if (const void* z = std::memchr(data + 1, CtrlZ, got)) {
-        end = static_cast<size_t>(static_cast<const uint8_t*>(z) - data);
+    size_t end = 1 + scan.Got;
+    if (scan.CtrlZ < scan.Got) {
+        end = 1 + scan.CtrlZ;
         result.Complete = true;           // the rest was never part of the text
     }
-    size_t crs = 0;
-    for (const uint8_t* p = data + 1; (p = static_cast<const uint8_t*>(std::memchr(p, CR, data + end - p)));
-         ++p)
-        ++crs;
+    size_t crs = scan.Crs;
     ResizeSlots(text, crs + 2);
     text.GapStart = 0;
     text.GapEnd = static_cast<uint32_t>(text.Slots.size());
