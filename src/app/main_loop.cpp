@@ -16,6 +16,7 @@
 #include "platform/screen.h"
 #include "reports/print_queue.h"
 #include "tools/calculator.h"
+#include "tools/calendar.h"
 #include "tools/editor/editor_files.h"
 #include "ui/dialogs.h"
 #include "ui/editor_key.h"
@@ -106,6 +107,7 @@ void ResetProgramState() {
     InitTextEditor();
     InitBookingForm();
     InstallBackgroundPrint();
+    InitCalendar();
     ResetBookingTable();
     ResetStandingOrders();
     SetDebitHooks({});

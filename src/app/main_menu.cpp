@@ -12,7 +12,10 @@
 #include "reports/search.h"
 #include "reports/statistics.h"
 #include "tools/calculator.h"
+#include "tools/calendar.h"
 #include "tools/editor/editor_files.h"
+#include "tools/free_memory.h"
+#include "tools/shell.h"
 #include "ui/dialogs.h"
 #include "winkit/dialog_window.h"
 #include "winkit/direct_write.h"
@@ -79,10 +82,10 @@ constexpr MainMenuEntry Entries[] = {
     {"Info-Stat. ",         Account,       false,  ShowInfoStatistics, 12},
     {"\\  Diverses   ",     false,         false,  nullptr,            3},
     {"Rechner ",            false,         false,  RunCalculator,     13},
-    {"Speicher",            false,         false,  nullptr,           14},
-    {"OS-Shell",            false,         Cursor, nullptr,           15},
+    {"Speicher",            false,         false,  ShowFreeMemory,    14},
+    {"OS-Shell",            false,         Cursor, RunDosShell,       15},
     {"Editor  ",            false,         Cursor, RunTextEditor,     16},
-    {"Kalender",            false,         false,  nullptr,           17},
+    {"Kalender",            false,         false,  ShowCalendar,      17},
     {"Info    ",            false,         false,  AboutBox,          18},
     {"\\  Quit  ",          false,         false,  nullptr,           -1},
 };

@@ -1,4 +1,6 @@
 #include "platform/headless.h"
+#include <poll.h>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include "platform/runtime.h"
@@ -104,11 +106,24 @@ bool HeadlessBackend::Monochrome() {
     return Mono;
 }
 
-void HeadlessBackend::Suspend() {
+// No terminal to hand over: the child runs beside the test, and what it would have found on
+// the screen is kept.
+bool HeadlessBackend::Suspend() {
     std::lock_guard lock(Mutex);
     ++SuspendCount;
+    HandedOver.assign(ScreenCells(), ScreenCells() + ScreenCellCount);
+    return false;
 }
-void HeadlessBackend::Resume() {}
+void HeadlessBackend::Resume() {
+    std::lock_guard lock(Mutex);
+    ++ResumeCount;
+}
+
+void HeadlessBackend::WaitChild(int fd) {
+    pollfd pfd{fd, POLLIN, 0};
+    while (poll(&pfd, 1, -1) < 0 && errno == EINTR) {
+    }
+}
 void HeadlessBackend::Shutdown() {}
 
 void HeadlessBackend::Push(const KeyEvent& event) {
@@ -179,4 +194,12 @@ int HeadlessBackend::Presents() const {
 int HeadlessBackend::Suspends() const {
     std::lock_guard lock(Mutex);
     return SuspendCount;
+}
+int HeadlessBackend::Resumes() const {
+    std::lock_guard lock(Mutex);
+    return ResumeCount;
+}
+std::vector<Cell> HeadlessBackend::HandedOverScreen() const {
+    std::lock_guard lock(Mutex);
+    return HandedOver;
 }

@@ -24,8 +24,9 @@ public:
     void NoSound() override;
     void Bell() override;
     bool Monochrome() override;
-    void Suspend() override;
+    bool Suspend() override;
     void Resume() override;
+    void WaitChild(int fd) override;
     void Shutdown() override;
 
     // Test side; all thread-safe.
@@ -46,6 +47,8 @@ public:
     int Bells() const;
     int Presents() const;
     int Suspends() const;
+    int Resumes() const;
+    std::vector<Cell> HandedOverScreen() const;   // screen memory at the last Suspend
 
 private:
     mutable std::mutex Mutex;
@@ -61,5 +64,6 @@ private:
     long long WaitGeneration = 0;
     long long WaitDeadline = -1;           // of the wait in progress, -1: none
     std::vector<int> ToneLog, PauseLog;
-    int BellCount = 0, PresentCount = 0, SuspendCount = 0;
+    int BellCount = 0, PresentCount = 0, SuspendCount = 0, ResumeCount = 0;
+    std::vector<Cell> HandedOver;
 };
