@@ -4,7 +4,6 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
-#include <thread>
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "reports/print.h"
@@ -45,6 +44,17 @@ PrinterStandIn& FreshStandIn() {
     printer.FailOpens(0);
     printer.FailWrites(0);
     return printer;
+}
+
+// Opens the FIFO as its reader and reads until the printer closes it; the program runs on
+// meanwhile on its own thread.
+std::string ReadToEnd(const std::string& fifo) {
+    std::string received;
+    int fd = open(fifo.c_str(), O_RDONLY);
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) received.append(buf, static_cast<size_t>(n));
+    close(fd);
+    return received;
 }
 
 void Quit(Scenario& s) {
@@ -245,17 +255,28 @@ TEST(Printer, AStalledTargetHoldsTheWriterOnlyOnceTheRingIsFull) {
     EXPECT_FALSE(s.AnyRowContains("Abk\x81rzungen"));
     EXPECT_FALSE(s.Ended());
 
-    std::string received;
-    std::thread reader([&] {
-        int fd = open(fifo.c_str(), O_RDONLY);
-        char buf[4096];
-        for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) received.append(buf, static_cast<size_t>(n));
-        close(fd);
-    });
-    reader.join();                         // end of file: everything printed, the target closed
+    std::string received = ReadToEnd(fifo);   // everything printed, the target closed
     s.WaitIdle();
     EXPECT_TRUE(s.AnyRowContains("Abk\x81rzungen")) << s.Dump();
     EXPECT_EQ(received, PrinterHeader + Lines(records, 1, 3) + PrinterHeader + Lines(records, 1, 600));
+}
+
+TEST(Printer, QuitWaitsUntilTheFifoReaderHasDrainedIt) {
+    Scenario s;
+    std::string fifo = s.Path("drucker.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    setenv("FINOZA_PRINTER", fifo.c_str(), 1);
+    StartOn(s, Three());
+    PickPrint(s, 1, 3);
+    s.WaitIdle();
+    Quit(s);
+    EXPECT_FALSE(s.Ended());
+    EXPECT_TRUE(s.AnyRowContains("Der Drucker arbeitet noch: ")) << s.Dump();
+    std::string received = ReadToEnd(fifo);
+    s.WaitIdle();
+    ASSERT_TRUE(s.Ended());
+    EXPECT_EQ(s.ExitCode(), 0);
+    EXPECT_EQ(received, PrinterHeader + Lines(Three(), 1, 3));
 }
 
 TEST(Printer, QuitWaitsUntilTheStalledPrinterHasTakenEverything) {
