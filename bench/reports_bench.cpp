@@ -8,7 +8,7 @@
 #include "account/account_file.h"
 #include "account/booking_table.h"
 #include "platform/files.h"
-#include "reports/account_records.h"
+#include "reports/evaluation.h"
 #include "reports/print.h"
 #include "reports/search.h"
 #include "reports/statistics.h"

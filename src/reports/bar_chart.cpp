@@ -4,7 +4,7 @@
 #include "account/current_account.h"
 #include "base/real48.h"
 #include "platform/sound.h"
-#include "reports/account_records.h"
+#include "reports/evaluation.h"
 #include "ui/dialogs.h"
 #include "ui/window_stack.h"
 #include "winkit/dialog_window.h"
@@ -114,9 +114,7 @@ int ChartYearPreselect(int currentYear) { return currentYear - ChartFirstYear(cu
 void ShowBarChart() {
     CursorOff();
     SetFieldStyle();
-    OpenDialogWindow({.X1 = 13, .Y1 = 13, .X2 = 67, .Y2 = 16, .Fg = 15, .Bg = 4, .Border = 1,
-                      .Shadow = true});
-    WriteCentered(13, 1, 80, 14, 4, FramedAccountName());
+    OpenEvaluationWindow();
     int kind = HorizontalChoice(25, 15, "   Monatlich      J\x84hrlich   ", 1);
     CloseDialogWindow();
     if (kind == 0) return;

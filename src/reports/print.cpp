@@ -6,7 +6,7 @@
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "platform/runtime.h"
-#include "reports/account_records.h"
+#include "reports/evaluation.h"
 #include "reports/print_queue.h"
 #include "ui/dialogs.h"
 #include "winkit/dialog_window.h"
@@ -23,8 +23,6 @@ void AppendPadded(std::string& line, const std::string& text, size_t width) {
     line += text;
     if (text.size() < width) line.append(width - text.size(), ' ');
 }
-
-bool Cancelled(int key) { return key == Key::Esc || key == Key::MouseRight; }
 
 void PrintWarning(const std::string& line1, const std::string& line2) {
     CursorOff();
@@ -58,11 +56,6 @@ bool PrinterReady() {
     return true;
 }
 
-void OpenChoiceWindow() {
-    OpenDialogWindow({.X1 = 13, .Y1 = 13, .X2 = 67, .Y2 = 16, .Fg = 15, .Bg = 4, .Border = 1,
-                      .Shadow = true});
-    WriteCentered(13, 1, 80, 14, 4, FramedAccountName());
-}
 }  // namespace
 
 std::string FormatBookingLine(int i, const BookingRecord& r) {
@@ -143,13 +136,13 @@ void PrintBookings() {
     std::string n = std::to_string(count);
     int d = static_cast<int>(n.size());
 
-    OpenChoiceWindow();
+    OpenEvaluationWindow();
     int target = HorizontalChoice(25, 15, "  Auf_Drucker    In_Datei  ", 1);
     CloseDialogWindow();
     if (target == 0) return;
     if (target == 1 && !PrinterReady()) return;
 
-    OpenChoiceWindow();
+    OpenEvaluationWindow();
     int range = HorizontalChoice(21, 15, "  Von_-_Bis    Ab_Datensatznummer    Alles  ", 1);
     if (range == 0) {
         CloseDialogWindow();
@@ -163,12 +156,12 @@ void PrintBookings() {
         WriteCentered(19, 20, 61 + d, 15, 4, " \xAF " + n + " Datens\x84tze \xAE ");
         int key = ReadNumberField(28, 21, range == 1 ? "Von DatensatzNummer ==> " : "Ab DatensatzNummer ==> ",
                                   d, 1, count, from);
-        if (!Cancelled(key) && range == 1)
+        if (!ReaderCancelled(key) && range == 1)
             key = ReadNumberField(28, 21, "Bis DatensatzNummer ==> ", d, from, count, to);
         else
             to = count;
         CloseDialogWindow();
-        if (Cancelled(key)) {
+        if (ReaderCancelled(key)) {
             CloseDialogWindow();
             CursorOff();
             return;

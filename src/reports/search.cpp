@@ -3,7 +3,7 @@
 #include "account/account_file.h"
 #include "account/booking_form.h"
 #include "base/real48.h"
-#include "reports/account_records.h"
+#include "reports/evaluation.h"
 #include "ui/dialogs.h"
 #include "winkit/dialog_window.h"
 #include "winkit/direct_write.h"
@@ -57,8 +57,6 @@ private:
     size_t Rows;
     std::vector<int8_t> Memo;
 };
-
-bool Cancelled(int key) { return key == Key::Esc || key == Key::MouseRight; }
 
 void BlankHint() { WriteCentered(25, 1, 80, 7, 7, std::string(63, ' ')); }
 
@@ -120,9 +118,7 @@ void SearchBookings() {
     int d = static_cast<int>(n.size());
     std::string title = " \xAF " + n + " Datens\x84tze \xAE ";
 
-    OpenDialogWindow({.X1 = 13, .Y1 = 13, .X2 = 67, .Y2 = 16, .Fg = 15, .Bg = 4, .Border = 1,
-                      .Shadow = true});
-    WriteCentered(13, 1, 80, 14, 4, FramedAccountName());
+    OpenEvaluationWindow();
     int kind = HorizontalChoice(21, 15, "  Nummer    Datum    Verwendungszweck  ", 1);
     SearchCriterion c;
     int key = Key::Esc;
@@ -158,7 +154,7 @@ void SearchBookings() {
     default: CloseDialogWindow(); return;
     }
     CursorOff();
-    if (!Cancelled(key)) ListSearchHits(c);
+    if (!ReaderCancelled(key)) ListSearchHits(c);
 }
 
 void ListSearchHits(const SearchCriterion& criterion) {

@@ -8,7 +8,7 @@
 #include "base/real48.h"
 #include "platform/files.h"
 #include "platform/sound.h"
-#include "reports/account_records.h"
+#include "reports/evaluation.h"
 #include "ui/dialogs.h"
 #include "winkit/dialog_window.h"
 #include "winkit/direct_write.h"

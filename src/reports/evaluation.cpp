@@ -1,8 +1,11 @@
-#include "reports/account_records.h"
+#include "reports/evaluation.h"
 #include "account/account_file.h"
 #include "account/current_account.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
+#include "winkit/dialog_window.h"
+#include "winkit/direct_write.h"
+#include "winkit/key_reader.h"
 
 std::vector<BookingRecord> ReadAccountRecords() {
     int count = CountAccountRecords();
@@ -17,4 +20,10 @@ std::vector<BookingRecord> ReadAccountRecords() {
     return records;
 }
 
-std::string FramedAccountName() { return " \xAF " + ShownAccountName() + " \xAE "; }
+void OpenEvaluationWindow() {
+    OpenDialogWindow({.X1 = 13, .Y1 = 13, .X2 = 67, .Y2 = 16, .Fg = 15, .Bg = 4, .Border = 1,
+                      .Shadow = true});
+    WriteCentered(13, 1, 80, 14, 4, " \xAF " + ShownAccountName() + " \xAE ");
+}
+
+bool ReaderCancelled(int key) { return key == Key::Esc || key == Key::MouseRight; }
