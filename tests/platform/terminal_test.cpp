@@ -400,6 +400,27 @@ TEST(TerminalBackend, LegacyLocaleDrawsInItsCharacterSetWithLineDrawing) {
     EXPECT_NE(text.find("\033(0lqk\033(B Gr\xFC\xDF a!"), std::string::npos) << text;
 }
 
+// Text between the program and the locale: help and messages out, command-line names in.
+TEST(LocaleText, ConvertsBetweenTheLocaleAndCp437) {
+    ASSERT_NE(setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    EXPECT_EQ(LocaleToCp437("k\xC3\xA4se"), "k\x84se");
+    EXPECT_EQ(LocaleToCp437("\xE2\x82\xAC\xFFx"), "??x");  // euro lacking in cp437, a bad byte
+    EXPECT_EQ(Utf8ToLocale("f\xC3\xBChrt"), "f\xC3\xBChrt");
+
+    ASSERT_NE(setlocale(LC_CTYPE, "C"), nullptr);  // a locale without umlauts
+    EXPECT_EQ(Utf8ToLocale("Gr\xC3\xB6\xC3\x9F" "e \xC3\x84rger \xE2\x80\x9Ex\xE2\x80\x9C \xE2\x82\xAC"),
+              "Groesse Aerger \"x\" ?");
+
+    std::string dir = MakeLatin9Locale();
+    if (dir.empty()) GTEST_SKIP() << "localedef cannot make de_DE.ISO-8859-15 here";
+    setenv("LOCPATH", dir.c_str(), 1);
+    const char* latin9 = setlocale(LC_CTYPE, "de_DE.ISO-8859-15");
+    std::system(("rm -rf " + dir).c_str());
+    ASSERT_NE(latin9, nullptr);
+    EXPECT_EQ(LocaleToCp437("k\xE4se \xA4"), "k\x84se ?");
+    EXPECT_EQ(Utf8ToLocale("f\xC3\xBChrt \xE2\x82\xAC \xCE\xB1"), "f\xFChrt \xA4 ?");
+}
+
 TEST(TerminalBackend, SizeComesFromTheTerminalNotFromLinesAndColumns) {
     PtyProgram p(
         [](int report) {
