@@ -13,14 +13,17 @@ keys Down Down Down Enter
 wait_for_text "Dateiname ==>"
 keys brief.txt Enter
 wait_for_text "Spalte"
-# Columns FROM.. of a screen row, LENGTH characters (not bytes).
+# Columns FROM.. of a screen row, LENGTH characters (not bytes); a frame may still be arriving,
+# so expect_cols waits a moment for the text.
 cols() { local r; r=$(screen_row "$1"); printf '%s' "${r:$(($2 - 1)):$3}"; }
+cols_are() { [ "$(cols "$1" "$2" "${#4}")" = "$4" ]; }
+expect_cols() { wait_until 5 cols_are "$@" || fail "row $1 from column $2: '$(cols "$1" "$2" "${#4}")' instead of '$4'"; }
 
 row=$(screen_row 6)
 [ "${row:2:1}" = "┌" ] && [ "${row:76:1}" = "┐" ] || fail "frame: '$row'"
 case "$row" in *" » TextEditor «  mit ESC verlassen "*) ;; *) fail "title: '$row'" ;; esac
-[ "$(cols 7 4 34)" = "   Zeile 1    Spalte 1   Einfügen " ] || fail "status: '$(screen_row 7)'"
-[ "$(cols 9 4 10)" = "TabIhereA " ] || fail "control characters: '$(screen_row 9)'"
+expect_cols 7 4 - "   Zeile 1    Spalte 1   Einfügen "
+expect_cols 9 4 - "TabIhereA "
 
 esc=$(printf '\033')
 case "$(screen_row_escaped 7)" in
@@ -34,10 +37,10 @@ esac
 
 # End, Ctrl+PgDn and Ctrl+PgUp as the terminal sends them; the cursor follows.
 keys End
-wait_until 5 sh -c "tmux -L $E2E_SOCKET capture-pane -t $E2E_SESSION -p | sed -n 7p | grep -q 'Spalte 11 '" ||
-    fail "End: $(screen_row 7)"
+expect_cols 7 18 - "Spalte 11 "
 keys C-PgDn
 wait_for_text "Zeile 3 "
+sleep 0.1
 [ "$(tm display-message -t "$E2E_SESSION" -p '#{cursor_x},#{cursor_y}')" = "15,9" ] ||
     fail "cursor after ^Q C: $(tm display-message -t "$E2E_SESSION" -p '#{cursor_x},#{cursor_y}')"
 keys C-PgUp
@@ -49,17 +52,17 @@ keys Enter Right Right Right Right Right Enter
 wait_for_text "Neue Position <RETURN>"
 keys Down Down Home Enter
 wait_for_text "   Zeile"
-[ "$(cols 10 4 22)" = "Halloletzte Zeile     " ] || fail "copy: '$(screen_row 10)'"
+expect_cols 10 4 - "Halloletzte Zeile     "
 
 # ^Q F with option U.
 keys C-PgUp C-q f WELT Enter u Enter
-wait_until 5 sh -c "tmux -L $E2E_SOCKET capture-pane -t $E2E_SESSION -p | sed -n 7p | grep -q 'Zeile 1    Spalte 11'" ||
-    fail "find: $(screen_row 7)"
+expect_cols 7 4 - "   Zeile 1    Spalte 11 "
 
 keys Escape
 wait_for_text "Speichern (J/N) ==>"
 keys j
-wait_for_text "Kontowahl"
+editor_closed() { ! screen_has "TextEditor"; }
+wait_until 5 editor_closed || fail "the editor did not close"
 [ "$(od -An -c "$E2E_DIR/work/brief.txt" | tr -d ' \n')" = 'HalloWelt\r\nTab\there001\r\nHalloletzteZeile' ] ||
     fail "saved: $(od -c "$E2E_DIR/work/brief.txt")"
 keys Escape
