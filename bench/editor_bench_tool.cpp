@@ -242,6 +242,13 @@ int main(int argc, char** argv) {
         std::perror("mkdtemp");
         return 1;
     }
+    // mcedit asks before it opens a file of more than 64 MB; its own setting lifts that.
+    std::string mcHome = std::string(dir) + "/mc";
+    std::string mcConfig = mcHome + "/.config/mc";
+    std::string mkdirs = "mkdir -p '" + mcConfig + "'";
+    if (std::system(mkdirs.c_str()) == 0)
+        std::ofstream(mcConfig + "/ini") << "[Midnight-Commander]\neditor_filesize_threshold=4G\n";
+    editors[3].Args = {"env", "HOME=" + mcHome, "XDG_CONFIG_HOME=" + mcHome + "/.config", "mcedit"};
     for (long lines : sizes) {
         std::string file = MakeFile(dir, lines);
         std::printf("\n%ld lines (%s)\n", lines, file.c_str());
@@ -249,7 +256,7 @@ int main(int argc, char** argv) {
                     "end ms", "PgDn@1", "type@1", "PgUp@end", "PgDn@end", "type@end", "find ms");
         std::vector<std::pair<std::string, Result>> results;
         for (const Editor& e : editors) {
-            if (!OnPath(e.Args[0])) continue;
+            if (!OnPath(e.Name == "mcedit" ? e.Name : e.Args[0])) continue;
             if (const char* only = getenv("EDITOR_BENCH_ONLY"); only && e.Name != only) continue;
             Result r = Measure(e, file, lines);
             results.emplace_back(e.Name, r);
@@ -269,6 +276,6 @@ int main(int argc, char** argv) {
         }
         std::remove(file.c_str());
     }
-    rmdir(dir);
-    return 0;
+    std::string cleanup = "rm -rf '" + std::string(dir) + "'";
+    return std::system(cleanup.c_str()) == 0 ? 0 : 1;
 }

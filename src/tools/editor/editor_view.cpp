@@ -165,7 +165,7 @@ void StartView() {
     s.LastCursorRow = s.ShowStatus ? s.Height - 2 : s.Height - 1;
     if (TextEmpty(*s.Text)) {
         uint32_t at = NoLine;
-        InsertLineAfter(*s.Text, at, {});
+        InsertLineAfter(*s.Text, at, "");
         s.Col = 1;
         s.Row = 1;
         s.LineNo = 1;

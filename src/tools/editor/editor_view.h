@@ -8,7 +8,8 @@
 
 struct EditorState {
     EditorText* Text = nullptr;
-    std::string LineBuffer;                // the cursor's line while it is edited, <= 255
+    std::string LineBuffer;                // the cursor's line while it is edited, <= 255;
+                                           // text column c is LineBuffer[c - 1]
     uint32_t LineNo = 1;                   // the cursor's line, 1-based; its index is LineNo - 1
     int Col = 1;                           // 1..256, may lie beyond the line's end
     int Row = 1;                           // text row of the cursor's line, 1..LastCursorRow
@@ -28,7 +29,7 @@ bool& OverwriteMode();
 uint8_t& RepeatKey();
 void InitEditorScreen();                   // start-up: insert mode, no repeating command
 
-// The buffer's characters are 0-based: text column c is LineBuffer[c - 1].
+// The lines are numbered in the text, so the cursor's line is found without a walk.
 inline uint32_t CurIndex() { return Editor().LineNo - 1; }
 bool OnLastLine();
 void StoreLine();

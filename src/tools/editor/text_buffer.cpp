@@ -143,20 +143,6 @@ long long AvailableBytes() {
 
 long CapFree(long long bytes) { return static_cast<long>(std::clamp(bytes, 0LL, 32767LL)); }
 
-IoStatus ReadAll(int fd, uint8_t* into, size_t count, size_t& done) {
-    done = 0;
-    while (done < count) {
-        ssize_t n = ::read(fd, into + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return {100};
-        }
-        if (n == 0) break;
-        done += static_cast<size_t>(n);
-    }
-    return {};
-}
-
 // Threads for work over `bytes` of a file: one per 8 MB, at most 8.
 size_t Workers(size_t bytes) {
     size_t cores = std::max(1u, std::thread::hardware_concurrency());
@@ -454,32 +440,30 @@ void FreeText(EditorText& t) {
 LoadResult LoadText(const std::string& name, EditorText& text) {
     FreeText(text);
     LoadResult result;
-    int fd = ::open(FileNameToUtf8(ResolveName(name)).c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a pipe's name cannot hang the open; only plain files are texts.
+    int fd = ::open(FileNameToUtf8(ResolveName(name)).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         result.Status = {RuntimeCodeFromErrno(errno)};
         return result;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         result.Status = {5};
         return result;
     }
     long long available = AvailableBytes();
-    // A file that cannot be measured (a pipe, a device) is read up to what memory allows.
-    size_t want = S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : (16u << 20);
+    auto want = static_cast<size_t>(st.st_size);
     if (static_cast<long long>(want) > available - LowMemoryLimit) {
         want = available > LowMemoryLimit ? static_cast<size_t>(available - LowMemoryLimit) : 0;
         result.Complete = false;
     }
     if (want == 0) {
         ::close(fd);
-        if (!result.Complete || st.st_size == 0) return result;
+        return result;
     }
-    // Byte 0 is the first line's length byte; every later line's length byte takes the
-    // place of the CR or LF in front of it, so unchanged lines need no copy.
     TextArena arena;
-    arena.Size = want + 1;
+    arena.Size = want + 1;                 // byte 0: the first line's length byte
     arena.Begin = MapArena(arena.Size);
     if (arena.Begin == nullptr) {
         ::close(fd);
@@ -487,12 +471,7 @@ LoadResult LoadText(const std::string& name, EditorText& text) {
         return result;
     }
     FileScan scan;
-    IoStatus read = S_ISREG(st.st_mode) ? ScanFile(fd, arena.Begin + 1, want, scan) : ReadAll(fd, arena.Begin + 1, want, scan.Got);
-    if (read && !S_ISREG(st.st_mode)) {
-        uint8_t probe;
-        if (scan.Got == want && ::read(fd, &probe, 1) == 1) result.Complete = false;
-        CountPart(arena.Begin + 1, 0, scan.Got, scan);
-    }
+    IoStatus read = ScanFile(fd, arena.Begin + 1, want, scan);
     ::close(fd);
     if (!read) {
         UnmapArena(arena);
@@ -516,13 +495,6 @@ LoadResult LoadText(const std::string& name, EditorText& text) {
         text.Arenas.pop_back();
     }
     return result;
-}
-
-void AppendTextBytes(const EditorText& t, uint32_t first, uint32_t count, std::string& out) {
-    for (uint32_t i = first; i < first + count; ++i) {
-        if (i > first) out.append("\r\n");
-        out.append(LineView(t, i));
-    }
 }
 
 IoStatus SaveText(const std::string& name, const EditorText& text) {

@@ -60,8 +60,6 @@ LoadResult LoadText(const std::string& name, EditorText& text);
 // Every line but the last followed by CR LF, the last without; written to a temporary file
 // that replaces the old one only when all of it is on disk.
 IoStatus SaveText(const std::string& name, const EditorText& text);
-// The bytes SaveText writes for lines [first, first + count), into `out` (for tests and blocks).
-void AppendTextBytes(const EditorText& text, uint32_t first, uint32_t count, std::string& out);
 
 // The memory still available to the process, reported as at most 32767 bytes.
 long MaxFree();

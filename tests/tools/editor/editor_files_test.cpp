@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include "platform/files.h"
 #include "tools/editor/editor_fixture.h"
@@ -58,19 +59,23 @@ TEST(EditorFiles, SavingKeepsThePermissionsAndBinaryBytes) {
               std::filesystem::perms(0640));
 }
 
-TEST(EditorFiles, ADirectoryIsNoText) {
-    Scenario s;
-    std::filesystem::create_directory(s.Path("ordner"));
-    s.Start();
-    s.Pick(4, 4);
-    s.Type("ordner");
-    s.Press(K::Enter);
-    s.WaitIdle();
-    EXPECT_TRUE(s.AnyRowContains("Die Datei kann nicht gelesen werden:"));
-    s.Press(K::Enter);
-    s.WaitIdle();
-    EXPECT_FALSE(s.AnyRowContains("TextEditor"));
-    EXPECT_TRUE(std::filesystem::is_directory(s.Path("ordner")));
+TEST(EditorFiles, ADirectoryOrAPipeIsNoText) {
+    for (bool pipe : {false, true}) {
+        SCOPED_TRACE(pipe ? "pipe" : "directory");
+        Scenario s;
+        if (pipe) ASSERT_EQ(mkfifo(s.Path("ordner").c_str(), 0600), 0);
+        else std::filesystem::create_directory(s.Path("ordner"));
+        s.Start();
+        s.Pick(4, 4);
+        s.Type("ordner");
+        s.Press(K::Enter);
+        s.WaitIdle();
+        EXPECT_TRUE(s.AnyRowContains("Die Datei kann nicht gelesen werden:"));
+        s.Press(K::Enter);
+        s.WaitIdle();
+        EXPECT_FALSE(s.AnyRowContains("TextEditor"));
+        EXPECT_EQ(std::filesystem::is_directory(s.Path("ordner")), !pipe);
+    }
 }
 
 TEST(EditorFiles, ANewFileInAMissingDirectoryCannotBeSavedButKeepsTheText) {
