@@ -72,7 +72,7 @@ bool BookDue(const StandingOrderEntry& entry, const std::string& wann, Ledger& l
         r.KONTOSTAND = prev + entry.EINNAHMEN;
     }
     ledger.Balance = r.KONTOSTAND;
-    ledger.Out.push_back({ledger.Slot, r});
+    ledger.Out.push_back({ledger.Slot, wann, r});
     return n < BookingCapacity;
 }
 
@@ -135,6 +135,11 @@ void Append(const std::vector<DueBooking>& bookings) {
 }  // namespace
 
 void SetDebitHooks(const DebitHooks& hooks) { Hooks = hooks; }
+
+bool DebitReadsWann(const std::string& wann) {
+    DueDate due{};
+    return ReadWann(wann, due);
+}
 
 DebitPass PlanDebitPass(const std::array<StandingOrderEntry, StandingOrderSlots>& slots,
                         int bookingCount, Real48 lastBalance, uint32_t today) {

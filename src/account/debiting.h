@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 #include "account/booking_record.h"
 #include "account/standing_orders.h"
@@ -17,6 +18,7 @@ void SetDebitHooks(const DebitHooks& hooks);   // without CapacityStop, the tabl
 
 struct DueBooking {
     int Slot = 0;                          // 1..30
+    std::string Wann;                      // the due date booked, TT.MM.JJJJ
     BookingRecord Record;                  // NR and KONTOSTAND chained on from the account
 };
 
@@ -34,6 +36,9 @@ struct DebitPass {
 // in a common year. Past the year 9999 an order ends: WANN becomes empty.
 DebitPass PlanDebitPass(const std::array<StandingOrderEntry, StandingOrderSlots>& slots,
                         int bookingCount, Real48 lastBalance, uint32_t today);
+
+// Whether the pass reads this WANN as a due date (else the slot is never booked).
+bool DebitReadsWann(const std::string& wann);
 
 // Appends the pass's bookings to the booking table, calling the Booked hook after each and,
 // when the pass ended full, the capacity stop (which saves the table). The table must hold the

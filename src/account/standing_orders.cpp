@@ -85,9 +85,10 @@ void UpdateStandingOrderRecord(const StandingOrderEntry& e, uint8_t* record) {
 
 namespace {
 // The file as read into Raw; pending debited due dates (a note of a killed pass) count.
-IoStatus ReadSlots(const std::string& name, std::array<StandingOrderEntry, StandingOrderSlots>& slots) {
+IoStatus ReadSlots(const std::string& account, const std::string& name,
+                   std::array<StandingOrderEntry, StandingOrderSlots>& slots) {
     std::vector<uint8_t> bytes;
-    if (!PendingStandingOrders(AccountFileName(), bytes))
+    if (!PendingStandingOrders(account, bytes))
         if (IoStatus st = ReadWholeFile(name, bytes); !st) return st;
     if (bytes.size() < FileBytes) return {100};
     for (size_t k = 0; k < Table.size(); ++k) {
@@ -122,7 +123,7 @@ void RunStandingOrders(bool LoadOnly) {
     }
     FileName = name;
     std::array<StandingOrderEntry, StandingOrderSlots> slots;
-    if (IoStatus st = ReadSlots(FileName, slots); !st) Fail(st.code, "RunStandingOrders");
+    if (IoStatus st = ReadSlots(AccountFileName(), FileName, slots); !st) Fail(st.code, "RunStandingOrders");
     if (LoadOnly) {
         Table = slots;
         SaveStandingOrders();
@@ -138,14 +139,14 @@ void RunStandingOrders(bool LoadOnly) {
         SaveDebitedBookings();
 }
 
-IoStatus LoadStandingOrderFile() {
-    FileName = ResolveName(StandingOrderFileName(AccountFileName()));
+IoStatus LoadStandingOrderFile(const std::string& accountFile) {
+    FileName = ResolveName(StandingOrderFileName(accountFile));
     ResetRaw();
     Table.fill(StandingOrderEntry{});
     if (!FileExists(FileName)) return {2};
     if (IsDirectory(FileName)) return {5};
     std::array<StandingOrderEntry, StandingOrderSlots> slots;
-    if (IoStatus st = ReadSlots(FileName, slots); !st) return st;
+    if (IoStatus st = ReadSlots(accountFile, FileName, slots); !st) return st;
     Table = slots;
     return {};
 }

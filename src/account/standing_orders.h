@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 #include "base/real48.h"
 #include "base/short_string.h"
 #include "platform/files.h"
@@ -32,9 +33,10 @@ void SetCreditLimit(Real48 limit);
 // A pass cut off by a kill is settled first (debit_intent.h).
 void RunStandingOrders(bool LoadOnly);
 void SaveStandingOrders();
-// The pass in its parts, for the command line. Reads the current account's file into the
-// table without creating or writing anything (2: missing, 100: shorter than 30 records).
-IoStatus LoadStandingOrderFile();
+// The pass in its parts, for the command line. Reads the account's file into the table
+// without creating or writing anything (2: missing, 100: shorter than 30 records); due dates
+// that a killed pass left in its note count.
+IoStatus LoadStandingOrderFile(const std::string& accountFile);
 // Takes the first `read` slots of a planned pass into the table.
 void AdoptDebitedSlots(const std::array<StandingOrderEntry, StandingOrderSlots>& slots, int read);
 // The pass's saves once its bookings are in the booking table: the note of what belongs
