@@ -41,6 +41,11 @@ void EraseAccountFile() {
     if (IoStatus st = DeleteFile(BoundName); !st) RuntimeError(st.code, "EraseAccountFile", BoundName);
 }
 
+IoStatus DeleteAccountFiles(const std::string& accountName) {
+    DeleteFile(StandingOrderFileName(accountName));
+    return DeleteFile(accountName);
+}
+
 bool AccountFileOpen() { return IsOpen; }
 
 const std::string& AccountFileName() { return BoundName; }

@@ -1,5 +1,6 @@
 #include "account/account_select.h"
 #include "account/account_file.h"
+#include "account/account_lock.h"
 #include "account/current_account.h"
 #include "platform/files.h"
 #include "ui/dialogs.h"
@@ -96,6 +97,7 @@ void NewAccountName() {
             // The file is created in capitals, as the DOS file system stored every name.
             CreateAccountFile(UpperName(name));
             AccountName() = name;
+            LockAccount(AccountFileName());     // held on into the entry
             return;
         }
         OpenDialogWindow({.X1 = 14, .Y1 = 11, .X2 = 66, .Y2 = 14, .Fg = 140, .Bg = 1, .Border = 2,
@@ -110,9 +112,15 @@ void NewAccountName() {
             SetChoicePick(3);
             return;
         }
+        if (LockAccount(name).code == FileInUseCode) {
+            AccountInUseMessage();
+            SetChoicePick(3);
+            return;
+        }
+        // The old standing orders go first: a kill between must not hand them to the new account.
+        DeleteFile(StandingOrderFileName(name));
         CreateAccountFile(name);
         AccountName() = name;
-        DeleteFile(StandingOrderFileName(name));
         return;
     }
 }
@@ -132,9 +140,13 @@ void DeleteAccountFile() {
         ChoiceBar();
         CloseDialogWindow();
         if (ChoicePick() == 1) {
+            AccountWriteLock lock(picked.Path);
+            if (!lock) {
+                AccountName() = SavedAccountName();
+                return;
+            }
             if (AccountFileOpen()) CloseAccountFile();
-            DeleteFile(picked.Path);
-            DeleteFile(StandingOrderFileName(picked.Path));
+            DeleteAccountFiles(picked.Path);      // failures, such as a missing file, are ignored
             SetAccountOpen(false);
             return;
         }

@@ -1,5 +1,6 @@
 #include "account/booking_entry.h"
 #include "account/account_file.h"
+#include "account/account_lock.h"
 #include "account/booking_form.h"
 #include "account/booking_table.h"
 #include "account/current_account.h"
@@ -38,9 +39,9 @@ void SaveTable() { Unarmed([] { SaveBookings(); }); }
 // A new account abandoned in its first form goes again, with its standing-order file.
 void DropNewAccount() {
     Unarmed([] {
+        DeleteFile(StandingOrderFileName(AccountFileName()));   // first; a missing file is normal
         EraseAccountFile();
         SetAccountOpen(false);
-        DeleteFile(StandingOrderFileName(AccountName()));   // a missing file is normal
     });
 }
 
@@ -127,6 +128,9 @@ void CapacityDuringDebit() { CapacityWarning(BookingCapacity, true); }
 void InitBookingForm() { SetBookingFormColours(IsMonochromeDisplay()); }
 
 void EnterBookings() {
+    AccountWriteLock lock;
+    if (!lock) return;
+    LoadBookings();                        // what another program saved before the lock counts
     TerminationGuard guard(false);
     SetChoicePick(1);
     OpenBookingScreen();
@@ -143,6 +147,8 @@ void EnterBookings() {
 }
 
 void EnterNewAccount() {
+    AccountWriteLock lock;                 // taken when the file was made
+    if (!lock) return;
     TerminationGuard guard(true);
     Entry.Armed = true;
     SetChoicePick(1);

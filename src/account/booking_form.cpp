@@ -6,7 +6,6 @@
 #include "account/current_account.h"
 #include "account/standing_orders.h"
 #include "platform/console.h"
-#include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/sound.h"
 #include "ui/dialogs.h"
@@ -64,25 +63,17 @@ const char* HelpText(char field) {
 
 void BlankHelpRow() { WriteAt(1, 25, 7, 0, std::string(ScreenCols, ' ')); }
 
-bool EndsField(int key) {
+bool EndsField(KeyPress key) {
     return key == Key::Enter || key == Key::Down || key == Key::MouseLeft;
 }
+bool AbandonsForm(KeyPress key) { return key == Key::Esc || key == Key::MouseRight; }
 bool AbandonsForm(int key) { return key == Key::Esc || key == Key::MouseRight; }
 
-// The form's fields read the keyboard straight, without the toolkit's idle hook: the clock
-// stands still while a booking is typed.
-int ReadFormKey() {
+// The clock stands still while a booking is typed; moving the mouse is no key here.
+KeyPress ReadFormKey() {
     for (;;) {
-        KeyEvent ev;
-        WaitEvent(ev, -1);
-        switch (ev.Kind) {
-        // A typed character above 126 must not pass for an extended key or a mouse button.
-        case EventKind::Char: return ev.Code < 127 ? ev.Code : 256 + ev.Code;
-        case EventKind::Extended: return 128 + ev.Code;
-        case EventKind::MouseLeft: return Key::MouseLeft;
-        case EventKind::MouseRight: return Key::MouseRight;
-        case EventKind::MouseMove: break;
-        }
+        KeyPress key = ReadKeyWithoutIdle();
+        if (!key.IsMouseMove()) return key;
     }
 }
 
@@ -211,14 +202,10 @@ int EditDate(int col, int row, ShortString<6>& datum, bool upLeaves) {
     CursorOn();
     for (;;) {
         ShowDate(col, row, d);
-        int key = ReadFormKey();
-        if (AbandonsForm(key)) {
+        KeyPress key = ReadFormKey();
+        if (AbandonsForm(key) || (key == Key::Up && upLeaves)) {
             CursorOff();
-            return key;
-        }
-        if (key == Key::Up && upLeaves) {
-            CursorOff();
-            return key;
+            return key.Code;
         }
         if (EndsField(key)) {
             // Return keeps the digits shown from the year on (the preset year of a new booking,
@@ -226,7 +213,7 @@ int EditDate(int col, int row, ShortString<6>& datum, bool upLeaves) {
             if (d.Pos >= 4 && ValidDate(d)) {
                 datum = std::string(d.D, 6);
                 CursorOff();
-                return key;
+                return key.Code;
             }
             Bell();
             continue;
@@ -241,7 +228,7 @@ int EditDate(int col, int row, ShortString<6>& datum, bool upLeaves) {
             d.Pos = 0;
             continue;
         }
-        if (d.Pos >= 6 || !TakeDateKey(d, key)) {
+        if (d.Pos >= 6 || !key.IsChar() || !TakeDateKey(d, key.Code)) {
             Bell();
             continue;
         }

@@ -1,11 +1,11 @@
 #include "account/browser.h"
 #include <algorithm>
 #include "account/account_file.h"
+#include "account/account_lock.h"
 #include "account/booking_form.h"
 #include "account/booking_table.h"
 #include "account/standing_orders.h"
 #include "platform/sound.h"
-#include "tools/calculator.h"
 #include "ui/dialogs.h"
 #include "winkit/dialog_window.h"
 #include "winkit/direct_write.h"
@@ -24,6 +24,7 @@ struct Browser {
     int Changed = 0;                       // lowest booking changed since the last save, 0 none
 };
 Browser B;
+BrowserCalculatorHook Calculator = nullptr;
 
 int Top() { return B.Index - B.BarLine + 1; }
 int ListRow(int line) { return ListY1 + line - 1; }
@@ -123,13 +124,13 @@ bool Correct() {
         }
         ChoiceBar();
         int pick = ChoicePick();
-        if (pick == 2) {                   // ZURÜCK: the same booking again
+        if (pick == Choice::ZURÜCK) {      // the same booking again
             CloseBookingForm();
             continue;
         }
         int from = B.Changed;
         SaveChanges();
-        if (pick == 1) {                   // WEITER
+        if (pick == Choice::WEITER) {
             int top = Top();
             for (int i = std::max(from, top); i <= B.Count && i < top + ListLines; ++i)
                 DrawBookingLine(i - top + 1, BookingAt(i));
@@ -176,9 +177,14 @@ void Delete() {
 }
 }  // namespace
 
+void SetBrowserCalculatorHook(BrowserCalculatorHook hook) { Calculator = hook; }
+
 void BrowseBookings(Real48& calcResult) {
+    AccountWriteLock lock;
+    if (!lock) return;
+    LoadBookings();                        // what another program saved before the lock counts
     SetFieldStyle();
-    SetChoicePick(1);
+    SetChoicePick(Choice::WEITER);
     LoadStandingOrdersReadOnly();          // shortcuts of this account, never another's
     B = Browser{};
     OpenBookingScreen();
@@ -195,15 +201,15 @@ void BrowseBookings(Real48& calcResult) {
 
     for (;;) {
         if (B.Count > 0) Mark(BarAttr);
-        int key = ReadKeyMouseAsKeys();
+        KeyPress key = ReadKeyMouseAsKeys();
         if (key == Key::Esc) break;
         if (key == Key::F2) {
             CursorOff();
-            StartCalculator(calcResult);
+            if (Calculator) Calculator(calcResult);
             continue;
         }
         if (B.Count == 0) continue;        // nothing to move to, correct or delete
-        switch (key) {
+        switch (key.Meaning()) {
         case Key::Up: MoveUp(); break;
         case Key::Down: MoveDown(); break;
         case Key::PgUp:

@@ -4,12 +4,15 @@
 #include "platform/console.h"
 #include "platform/screen.h"
 #include "ui/editor_key.h"
+#include "ui/wordstar_keys.h"
+
+using namespace WordStar;
 
 namespace {
 bool BeepOn = true;
 std::string EndKeys = "\r\x1B";
 
-bool EndsField(uint8_t key) { return key != 0 && EndKeys.find(static_cast<char>(key)) != std::string::npos; }
+bool EndsField(uint8_t key) { return key != ExtendedPrefix && EndKeys.find(static_cast<char>(key)) != std::string::npos; }
 
 void Refuse() {
     if (BeepOn) FieldBeep();
@@ -143,23 +146,23 @@ void EditTextField(std::string& text, int width) {
         if (EndsField(key)) break;
         int len = Length(text);
         switch (key) {
-        case 19:                           // ^S, Left
+        case CtrlS:                        // Left
             if (pos > 0) --pos;
             else Refuse();
             break;
-        case 4:                            // ^D, Right
+        case CtrlD:                        // Right
             if (pos < len) ++pos;
             else Refuse();
             break;
-        case 1: pos = WordStartLeft(text, pos); break;
-        case 6: pos = NextWordStart(text, pos); break;
-        case 17: {                         // ^Q: Home and End arrive as ^Q S / ^Q D
+        case CtrlA: pos = WordStartLeft(text, pos); break;     // Ctrl+Left
+        case CtrlF: pos = NextWordStart(text, pos); break;     // Ctrl+Right
+        case CtrlQ: {                      // Home and End arrive as ^Q S / ^Q D
             uint8_t second = ReadEditorKey();
-            if (second == 19 || second == 'S' || second == 's') pos = 0;
-            else if (second == 4 || second == 'D' || second == 'd') pos = len;
+            if (second == CtrlS || second == 'S' || second == 's') pos = 0;
+            else if (second == CtrlD || second == 'D' || second == 'd') pos = len;
             break;
         }
-        case 8:                            // Backspace
+        case Backspace:
             if (pos > 0) {
                 text.erase(static_cast<size_t>(--pos), 1);
                 field.Show(text);
@@ -167,7 +170,7 @@ void EditTextField(std::string& text, int width) {
                 Refuse();
             }
             break;
-        case 7:                            // ^G, Del
+        case CtrlG:                        // Del
             if (pos < len) {
                 text.erase(static_cast<size_t>(pos), 1);
                 field.Show(text);
@@ -175,22 +178,22 @@ void EditTextField(std::string& text, int width) {
                 Refuse();
             }
             break;
-        case 20:                           // ^T: to the start of the next word
+        case CtrlT:                        // to the start of the next word
             text.erase(static_cast<size_t>(pos), static_cast<size_t>(NextWordStart(text, pos) - pos));
             field.Show(text);
             break;
-        case 25:                           // ^Y
+        case CtrlY:
             text.clear();
             pos = 0;
             field.Show(text);
             break;
-        case 18:                           // ^R, PgUp: the value the field started with
+        case CtrlR:                        // PgUp: the value the field started with
             text = start;
             pos = Length(text);
             field.Show(text);
             break;
         default:
-            if (key != 21 && key < 32) break;
+            if (key != CtrlU && key < 32) break;   // ^U (§ in cp437) is typed as it is
             if (len >= width) {
                 Refuse();
                 break;
@@ -226,7 +229,7 @@ void EditAmountField(Real48& amount, int width, int decimals) {
         if (EndsField(key)) break;
         bool digit = key >= '0' && key <= '9';
         bool typed = digit || key == '-' || key == '.';
-        if (!typed && key != 8 && key != 18 && key != 25) continue;
+        if (!typed && key != Backspace && key != CtrlR && key != CtrlY) continue;
         if (firstKey && typed) {
             text = "0";
             firstKey = false;
@@ -248,10 +251,10 @@ void EditAmountField(Real48& amount, int width, int decimals) {
                 if (len < width) text += '.';
                 else Refuse();
             }
-        } else if (key == 8) {
+        } else if (key == Backspace) {
             if (len <= 1) text = "0";
             else text.pop_back();
-        } else if (key == 25) {
+        } else if (key == CtrlY) {
             text = "0";
         } else {                           // ^R, PgUp
             text = start;

@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 #include "base/real48.h"
+#include "ui/wordstar_keys.h"
 
-constexpr uint8_t FieldEnter = 13, FieldEsc = 27;
+constexpr uint8_t FieldEnter = WordStar::Enter, FieldEsc = WordStar::Esc;
 
 void ResetFieldEditors();                  // start-up: beep on, Enter and Esc end a field
 

@@ -1,5 +1,6 @@
 #include "account/standing_order_editor.h"
 #include <string>
+#include "account/account_lock.h"
 #include "account/current_account.h"
 #include "base/dates.h"
 #include "account/field_editors.h"
@@ -20,9 +21,9 @@ int PageOf(int bar) { return bar > EntriesPerPage ? 2 : 1; }
 int RegionRow(int entry) { return 3 + (entry - 1) % EntriesPerPage + 1; }   // rows 4..18
 
 // Where the bar goes for a key; the page follows from the position.
-int NextBar(int bar, int key) {
+int NextBar(int bar, KeyPress key) {
     int n = bar - (PageOf(bar) - 1) * EntriesPerPage;
-    switch (key) {
+    switch (key.Meaning()) {
     case Key::Up:
         if (bar == CreditLine) return bar;
         if (bar == 1) return CreditLine;
@@ -128,6 +129,8 @@ void EditEntry(int k) {
 void InitFieldEditors() { ResetFieldEditors(); }
 
 void EditStandingOrders() {
+    AccountWriteLock lock;
+    if (!lock) return;
     RunStandingOrders(true);
     WindowStyle style;
     style.TextAttr = 0x1E;
@@ -150,7 +153,7 @@ void EditStandingOrders() {
     int bar = CreditLine;
     for (;;) {
         MarkBar(bar, BarAttr);
-        int key = ReadKeyMouseAsKeys();
+        KeyPress key = ReadKeyMouseAsKeys();
         if (key == Key::Esc) break;
         if (key == Key::Enter) {
             if (bar == CreditLine) EditCreditLimit();

@@ -1,4 +1,4 @@
-// The nineteen help screens, in the order the menu key hook tests them.
+// The nineteen help screens: the four headings, then the items; MainMenuEntry::Help indexes them.
 #pragma once
 
 struct HelpLine {

@@ -1,7 +1,6 @@
 #include "app/main_loop.h"
 #include <cstdio>
 #include "account/account_file.h"
-#include "account/account_select.h"
 #include "account/booking_entry.h"
 #include "account/booking_table.h"
 #include "account/browser.h"
@@ -10,6 +9,7 @@
 #include "account/standing_order_editor.h"
 #include "account/standing_orders.h"
 #include "app/help.h"
+#include "app/main_menu.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/screen.h"
@@ -34,21 +34,6 @@ int ClockSecond = -1;
 const char* const WeekdayNames[7] = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",
                                      "Donnerstag", "Freitag", "Samstag"};
 
-const std::vector<std::string> MainMenuDefinition = {
-    "\\  Kontowahl  ",
-    "\\  Konten  ",    "Neu     ",       "Einlesen",    "Aendern ",    "L\x94schen ",
-    "\\  Optionen   ", "Abk\x81rzungen", "Grafik     ", "Suchen     ", "Drucken    ", "Info-Stat. ",
-    "\\  Diverses   ", "Rechner ",       "Speicher",    "OS-Shell",    "Editor  ",    "Kalender",
-    "Info    ",
-    "\\  Quit  ",
-    "\\\\",
-};
-
-// Esc only closes a submenu: "Quit" is the one way out.
-constexpr MenuSettings MainMenuSettings{.Col = 5, .Row = 2, .Frame = 2, .Gap = 2,
-                                        .NormalAttr = MakeAttr(15, 1), .HotAttr = MakeAttr(14, 1),
-                                        .SelectedAttr = MakeAttr(14, 5), .FrameAttr = MakeAttr(15, 1)};
-
 void DrawMainScreen() {
     ClearRect(1, 1, ScreenCols, ScreenRows, MakeAttr(0, 3));
     WriteAt(5, 1, 4, 3, "F1 = Hilfe   F2 = Rechner ");
@@ -72,76 +57,16 @@ void NoAccountMessage() {
     WarningBox(14, 12, 66, 15, 15, 1, false, text, 300);
 }
 
-bool MouseMoved(int key) {
-    return !LastKeyWasChar() && (key == Key::MouseUp || key == Key::MouseDown ||
-                                 key == Key::MouseLeftward || key == Key::MouseRightward);
-}
-
-// Stays until a key or a mouse button; moving the mouse is no key.
-void AboutBox() {
-    OpenDialogWindow({.X1 = 5, .Y1 = 13, .X2 = 32, .Y2 = 21, .Fg = 12, .Bg = 1,
-                      .Border = 3, .Title = "M/ \xAF INFORMATION \xAE "});
-    WriteInWindow(2, 2, 15, 1, "Finoza Version 1.5");
-    CursorOff();
-    while (MouseMoved(ReadKey())) {
-    }
-    CloseDialogWindow();
-}
-
-bool NeedsAccount(MenuPickValue p) {
-    return (p.Major == 2 && (p.Minor == 2 || p.Minor == 3)) || p.Major == 3;
-}
-
-bool CursorOnFor(MenuPickValue p) {
-    return (p.Major == 3 && p.Minor == 1) || (p.Major == 4 && (p.Minor == 3 || p.Minor == 4));
-}
-
-void EnterForReading() {
-    SetFileRecordCount(CountAccountRecords());
-    if (FileRecordCount() >= BookingCapacity) {
-        CapacityWarning(FileRecordCount(), false);
-        return;
-    }
-    LoadBookings();
-    EnterBookings();
-}
-
-void RunPick(MenuPickValue p) {
-    switch (p.Major * 10 + p.Minor) {
-    case 10: ChooseAccount(); break;
-    case 21:
-        SetChoicePick(2);
-        NewAccountName();
-        if (ChoicePick() == 1 || ChoicePick() == 2) {
-            SetAccountOpen(true);
-            EnterNewAccount();
-        }
-        break;
-    case 22: EnterForReading(); break;
-    case 23:
-        LoadBookings();
-        BrowseBookings(Calc);
-        break;
-    case 24:
-        SavedAccountName() = AccountName();
-        DeleteAccountFile();
-        break;
-    case 31: EditStandingOrders(); break;
-    case 41: StartCalculator(Calc); break;
-    case 46: AboutBox(); break;
-    default: break;                        // evaluations and the other tools
-    }
-}
-
 void Dispatch(MenuPickValue p) {
-    if (NeedsAccount(p) && !AccountIsOpen()) {
+    const MainMenuEntry* entry = FindMainMenuEntry(p.Major, p.Minor);
+    if (entry == nullptr) return;
+    if (entry->NeedsAccount && !AccountIsOpen()) {
         NoAccountMessage();
         return;
     }
-    bool cursor = CursorOnFor(p);
-    if (cursor) CursorOn();
-    RunPick(p);
-    if (cursor) CursorOff();
+    if (entry->WithCursor) CursorOn();
+    if (entry->Run) entry->Run();
+    if (entry->WithCursor) CursorOff();
 }
 }  // namespace
 
@@ -185,6 +110,7 @@ void StartUp(const std::vector<std::string>& args) {
         SetAccountOpen(static_cast<bool>(OpenAccountFile(AccountName())));
     }
     SetIdleHook(DrawClock);
+    SetBrowserCalculatorHook(StartCalculator);
     DrawMainScreen();
     SetKeyClick(true);
     Pick = MenuPickValue{};
@@ -194,14 +120,14 @@ void MainLoop() {
     for (;;) {
         SaveScreen(1);
         SetMenuKeyHook(MenuKeyHook);
-        MenuPickResult r = RunPullDownMenu(MainMenuDefinition, MainMenuSettings, Pick.Major, Pick.Minor);
+        MenuPickResult r = RunPullDownMenu(MainMenuDefinition(), MainMenuSettings(), Pick.Major, Pick.Minor);
         Pick = MenuPickValue{static_cast<uint8_t>(r.Major), static_cast<uint8_t>(r.Minor)};
         Dispatch(Pick);
-        if (Pick.Major == 1) Pick = MenuPickValue{};
+        if (Pick.Major == KontowahlHeading) Pick = MenuPickValue{};
         RestoreScreen(1);
         ReleaseScreen(1);
         ClockSecond = -1;                  // the restored screen holds an old time
-        if (Pick.Major == 5) return;
+        if (Pick.Major == QuitHeading) return;
     }
 }
 

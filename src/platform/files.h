@@ -17,16 +17,62 @@ struct IoStatus {
 // 101 disk write error, 103 file not open, 106 invalid numeric format, 150 disk write protected.
 int RuntimeCodeFromErrno(int err);
 
-std::string ResolveName(const std::string& name);      // the existing spelling, or name itself
-bool FileExists(const std::string& name);              // any directory entry counts
+// The existing spelling: the name itself when it exists as typed, else the one entry that
+// matches it without regard to case. When none or several match, the name as given.
+std::string ResolveName(const std::string& name);
+// Several entries match the name without regard to case and none exactly (konto.kon beside
+// KONTO.KON and Konto.Kon): no spelling is picked for it.
+bool NameIsAmbiguous(const std::string& name);
+bool FileExists(const std::string& name);              // any directory entry counts, in any case
 bool IsDirectory(const std::string& name);
 IoStatus FileSize(const std::string& name, uint64_t& bytes);
 IoStatus ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes);
 // Reads at most `count` bytes from `offset`; fewer at the end of the file.
 IoStatus ReadFileRange(const std::string& name, uint64_t offset, size_t count, std::vector<uint8_t>& bytes);
-// Atomic replace: temporary file in the same directory (created exclusively, the old file's
-// permissions), write, fsync, rename over the old one. On failure the old file is untouched.
-IoStatus ReplaceFile(const std::string& name, std::span<const uint8_t> bytes);
+
+struct SaveOptions {
+    // The file replaced becomes the backup generation (BackupName), replacing the one before.
+    bool KeepBackup = false;
+    // A new file takes this file's permissions and owner; without it, 0666 less the umask.
+    std::string ModeLike;
+};
+
+// A save that streams: BeginSave creates a temporary file beside the file (exclusively, never
+// through a link, with the old file's permissions and owner), WriteSave buffers the bytes,
+// CommitSave writes the rest, flushes it to disk and renames it over the file. The old file
+// stays as it was until that rename; a failed write or commit, CancelSave, or a stream that
+// goes out of scope uncommitted removes the temporary. A symbolic link is written through:
+// the file replaced is the link's target. A file we may not write is refused (5) at the begin,
+// and hidden temporaries of the same file left by processes that no longer run are removed.
+struct SaveStream {
+    SaveStream() = default;
+    SaveStream(const SaveStream&) = delete;
+    SaveStream& operator=(const SaveStream&) = delete;
+    ~SaveStream();
+
+    int Fd = -1;                           // the temporary file, -1 when no save is under way
+    int Error = 0;                         // the first failure (errno), reported by CommitSave
+    std::string Target, Temp;              // native paths: the file replaced, the temporary
+    bool KeepBackup = false;
+    std::vector<uint8_t> Buffer;
+};
+IoStatus BeginSave(const std::string& name, SaveStream& s, const SaveOptions& options = {});
+IoStatus WriteSave(SaveStream& s, std::span<const uint8_t> bytes);
+IoStatus CommitSave(SaveStream& s);
+void CancelSave(SaveStream& s);
+// The whole file in one go, through the stream above.
+IoStatus ReplaceFile(const std::string& name, std::span<const uint8_t> bytes, const SaveOptions& options = {});
+// 0 when a save of the name may replace it (or create it); 5 for a file we may not write.
+IoStatus CheckWritable(const std::string& name);
+
+// One backup generation per file, kept by saves with KeepBackup: the hidden ".NAME.bak" beside
+// the file (beside a link's target), for very long names a shortened form with a hash. It never
+// has an account's extension and the picker does not list hidden files.
+std::string BackupName(const std::string& name);
+bool BackupExists(const std::string& name);
+// Swaps the backup and the file, so a second restore undoes the first; without a file, the
+// backup becomes the file. 2 when there is no backup.
+IoStatus RestoreBackup(const std::string& name);
 IoStatus CreateEmptyFile(const std::string& name);     // truncates an existing file
 IoStatus DeleteFile(const std::string& name);
 IoStatus AppendToFile(const std::string& name, std::span<const uint8_t> bytes);
@@ -45,7 +91,7 @@ std::string DisplayName(const std::string& name);
 void RememberStartDirectory();
 
 // Tests inject failures: the hook sees each write-type operation and may return a classic
-// error number to make it fail (0 lets it pass). `op` is "replace", "create", "delete" or
-// "append".
+// error number to make it fail (0 lets it pass). `op` is "replace" (the begin of a save),
+// "commit" (a save's temporary is written, before the rename), "create", "delete" or "append".
 using FileFaultHook = int (*)(const char* op, const std::string& name);
 void SetFileFaultHook(FileFaultHook hook);

@@ -1,12 +1,12 @@
 #include "ui/dialogs.h"
 #include <string>
 #include <vector>
-#include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/sound.h"
 #include "winkit/dialog_window.h"
 #include "winkit/direct_write.h"
 #include "winkit/fields.h"
+#include "winkit/key_reader.h"
 #include "winkit/menu.h"
 
 const char* const AchtungTitle = "M/ \xAF ACHTUNG \xAE ";
@@ -31,11 +31,7 @@ void KeyConfirmLine(int row) {
     std::string line(ScreenCols, ' ');
     line.replace(static_cast<size_t>(ScreenCols - static_cast<int>(text.size())) / 2, text.size(), text);
     WriteAt(1, row, 0, 7, line);
-    // Read straight from the keyboard: the clock must stand still while this line waits.
-    for (;;) {
-        KeyEvent ev;
-        WaitEvent(ev, -1);
-        if (ev.Kind != EventKind::MouseMove) break;
+    while (ReadKeyWithoutIdle().IsMouseMove()) {   // the clock stands still meanwhile
     }
     for (int col = 1; col <= ScreenCols; ++col) CellAt(col, row) = saved[col - 1];
 }

@@ -12,8 +12,11 @@ void CursorOn();
 void KeyConfirmLine(int row);
 void SetFieldStyle();
 
-// ChoicePick: 0 none or Esc, 1 WEITER, 2 ZURÜCK, 3 VERLASSEN. Set it before ChoiceBar to
-// choose the item highlighted first.
+// ChoicePick: one of these. Set it before ChoiceBar to choose the item highlighted first;
+// every caller takes None (Esc) as VERLASSEN.
+namespace Choice {
+constexpr uint8_t None = 0, WEITER = 1, ZURÜCK = 2, VERLASSEN = 3;
+}
 uint8_t ChoicePick();
 void SetChoicePick(uint8_t pick);
 void ChoiceBar();

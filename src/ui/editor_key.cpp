@@ -1,6 +1,7 @@
 #include "ui/editor_key.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "ui/wordstar_keys.h"
 
 namespace {
 // Delivered before the keyboard is read again; only ever filled while empty, with one code.
@@ -10,8 +11,7 @@ struct {
 } PendingKeys;
 uint8_t LastKeyCode = 0;
 
-constexpr uint8_t CtrlA = 0x01, CtrlC = 0x03, CtrlD = 0x04, CtrlE = 0x05, CtrlF = 0x06,
-                  CtrlG = 0x07, CtrlQ = 0x11, CtrlR = 0x12, CtrlS = 0x13, CtrlV = 0x16, CtrlX = 0x18;
+using namespace WordStar;
 
 struct Translation {
     uint8_t Scan, First, Second;           // Second 0: a single code
@@ -44,7 +44,7 @@ uint8_t Translate(uint8_t scan) {
         return t.First;
     }
     Push(scan);
-    return 0;
+    return ExtendedPrefix;
 }
 }  // namespace
 
@@ -56,7 +56,7 @@ uint8_t ReadEditorKey() {
         code = Pop();
     } else {
         code = ConsoleReadKey();
-        if (code == 0) code = Translate(ConsoleReadKey());
+        if (code == ExtendedPrefix) code = Translate(ConsoleReadKey());
     }
     LastKeyCode = code;
     return code;

@@ -206,13 +206,12 @@ PickResult Picker::Run() {
     Enter(CurrentDirectory(), {});
     PickResult result;
     for (bool done = false; !done;) {
-        int key = ReadKey();
-        bool typed = LastKeyWasChar();
-        if (typed && key > 32 && key != 127) {
-            JumpTo(key);
+        KeyPress key = ReadKey();
+        if (key.IsChar() && key.Code > 32 && key.Code != 127) {
+            JumpTo(key.Code);
             continue;
         }
-        switch (key) {
+        switch (key.Meaning()) {
         case Key::Up:
         case Key::MouseUp: Move(Selected - 1); break;
         case Key::Down:

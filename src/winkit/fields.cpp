@@ -13,26 +13,12 @@ FieldStyle Style;
 int Len(const std::string& s) { return static_cast<int>(s.size()); }
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
-// A key as the field editors see it: typed characters apart from the mouse and extended codes
-// they share.
-struct FieldKey {
-    int Code;
-    bool Typed;
-    bool Printable() const { return Typed && Code >= 32 && Code != 127; }
-    bool Is(int code) const { return Code == code && Typed == (code < 127); }
-};
-
-FieldKey ReadFieldKey() {
-    int code = ReadKey();
-    return FieldKey{code, LastKeyWasChar()};
-}
-
-bool Ends(const FieldKey& k, bool upDown) {
+bool Ends(const KeyPress& k, bool upDown) {
     return k.Is(Key::Enter) || k.Is(Key::Esc) || k.Is(Key::MouseLeft) || k.Is(Key::MouseRight) ||
            (upDown && (k.Is(Key::Up) || k.Is(Key::Down)));
 }
 
-bool Cancels(const FieldKey& k) { return k.Is(Key::Esc) || k.Is(Key::MouseRight); }
+bool Cancels(const KeyPress& k) { return k.Is(Key::Esc) || k.Is(Key::MouseRight); }
 
 // The cursor shows while a field is edited (a block in insert mode) and gets its old shape back.
 class FieldCursor {
@@ -65,7 +51,7 @@ public:
         Pos = Next(-1);
     }
 
-    FieldKey Run(FieldCursor& cursor);
+    KeyPress Run(FieldCursor& cursor);
 
 private:
     int Size() const { return Len(Picture); }
@@ -124,13 +110,13 @@ void PictureEditor::Type(uint8_t ch) {
     Pos = Next(Pos);
 }
 
-FieldKey PictureEditor::Run(FieldCursor& cursor) {
+KeyPress PictureEditor::Run(FieldCursor& cursor) {
     for (bool first = true;; first = false) {
         Draw();
         cursor.Show(Col + Pos, Row, Insert);
-        FieldKey k = ReadFieldKey();
+        KeyPress k = ReadKey();
         if (Ends(k, UpDown)) return k;
-        if (k.Printable()) {
+        if (k.IsPrintable()) {
             if (first && FreshFirst)
                 for (int j = 0; j < Size(); ++j)
                     if (Editable(j)) Text[static_cast<size_t>(j)] = ' ';
@@ -180,11 +166,7 @@ void ShowRowMessage(const std::string& text) {
     SavedRect row = SaveRect(1, ScreenRows, ScreenCols, ScreenRows);
     ClearRect(1, ScreenRows, ScreenCols, ScreenRows, 0x4F);
     WriteCentered(ScreenRows, 1, ScreenCols, 15, 4, text);
-    for (;;) {
-        int key = ReadKey();
-        bool move = !LastKeyWasChar() && (key == Key::MouseUp || key == Key::MouseDown ||
-                                          key == Key::MouseLeftward || key == Key::MouseRightward);
-        if (!move) break;
+    while (ReadKey().IsMouseMove()) {
     }
     RestoreRect(row);
 }
@@ -248,7 +230,7 @@ int ReadTextField(int col, int row, const std::string& prompt, int width, std::s
     std::string picture(static_cast<size_t>(width), 'X');
     std::string text = value.substr(0, static_cast<size_t>(width));
     FieldCursor cursor;
-    FieldKey k = PictureEditor(fieldCol, row, picture, text, upDown, false).Run(cursor);
+    KeyPress k = PictureEditor(fieldCol, row, picture, text, upDown, false).Run(cursor);
     if (!Cancels(k)) value = TrimRight(text);
     return k.Code;
 }
@@ -263,7 +245,7 @@ int ReadNumberField(int col, int row, const std::string& prompt, int width, long
     if (Len(text) > width) text.clear();
     FieldCursor cursor;
     for (bool first = true;; first = false) {
-        FieldKey k = PictureEditor(fieldCol, row, picture, text, false, first).Run(cursor);
+        KeyPress k = PictureEditor(fieldCol, row, picture, text, false, first).Run(cursor);
         if (Cancels(k)) return k.Code;
         long number = 0;
         switch (CheckNumber(text, min, max, number)) {
@@ -282,21 +264,21 @@ int ReadYesNoField(int col, int row, const std::string& prompt, bool& value) {
     for (;;) {
         show(value);
         cursor.Show(fieldCol, row, false);
-        FieldKey k = ReadFieldKey();
-        if (k.Typed && (k.Code == 'J' || k.Code == 'j' || k.Code == 'N' || k.Code == 'n')) {
+        KeyPress k = ReadKey();
+        if (k.IsChar() && (k.Code == 'J' || k.Code == 'j' || k.Code == 'N' || k.Code == 'n')) {
             value = k.Code == 'J' || k.Code == 'j';
             show(value);
             return Key::Enter;
         }
         if (Ends(k, false)) return k.Code;
-        if (k.Printable()) Bell();
+        if (k.IsPrintable()) Bell();
     }
 }
 
 int ReadPictureField(int col, int row, const std::string& picture, std::string& text, bool upDown) {
     std::string edited = text;
     FieldCursor cursor;
-    FieldKey k = PictureEditor(col, row, picture, edited, upDown, false).Run(cursor);
+    KeyPress k = PictureEditor(col, row, picture, edited, upDown, false).Run(cursor);
     if (!Cancels(k)) text = edited;
     return k.Code;
 }
@@ -333,13 +315,13 @@ int ReadAmountField(int col, int row, int intDigits, int decimals, double& value
             WriteAtAttr(col, row, Style.FieldAttr, FormatAmountComma(value, width, decimals));
             cursor.Show(col, row, false);
         }
-        FieldKey k = ReadFieldKey();
+        KeyPress k = ReadKey();
         if (Ends(k, upDown)) {
             if (editing && !Cancels(k)) value = ParseAmountText(text, decimals);
             WriteAtAttr(col, row, Style.FieldAttr, FormatAmountComma(value, width, decimals));
             return k.Code;
         }
-        bool startsNumber = k.Typed && (IsDigit(k.Code) || k.Code == ',' || k.Code == '.');
+        bool startsNumber = k.IsChar() && (IsDigit(k.Code) || k.Code == ',' || k.Code == '.');
         bool edits = k.Is(Key::Backspace) || k.Is(Key::Del) || k.Is(Key::Left) || k.Is(Key::Right) ||
                      k.Is(Key::Home) || k.Is(Key::End);
         if (!editing) {
@@ -348,15 +330,15 @@ int ReadAmountField(int col, int row, int intDigits, int decimals, double& value
             } else if (edits) {
                 text = Trim(FormatAmountComma(value, width, decimals));
             } else {
-                if (k.Printable()) Bell();
+                if (k.IsPrintable()) Bell();
                 continue;
             }
             editing = true;
             pos = Len(text);
         }
-        if (k.Typed && IsDigit(k.Code)) {
+        if (k.IsChar() && IsDigit(k.Code)) {
             tryText(inserted(static_cast<char>(k.Code)), pos + 1);
-        } else if (k.Typed && (k.Code == ',' || k.Code == '.')) {
+        } else if (k.IsChar() && (k.Code == ',' || k.Code == '.')) {
             size_t comma = text.find(',');
             if (comma != std::string::npos) pos = static_cast<int>(comma) + 1;
             else tryText(inserted(','), pos + 1);
@@ -373,7 +355,7 @@ int ReadAmountField(int col, int row, int intDigits, int decimals, double& value
             pos = 0;
         } else if (k.Is(Key::End)) {
             pos = Len(text);
-        } else if (k.Printable()) {
+        } else if (k.IsPrintable()) {
             Bell();
         }
     }

@@ -5,7 +5,6 @@
 namespace {
 IdleHook Idle = nullptr;
 bool Click = false;
-bool LastWasChar = false;
 
 // The idle hook draws a clock: wake just after the next full second rather than a second
 // after whenever the wait began.
@@ -32,6 +31,26 @@ int CodeOf(const KeyEvent& ev) {
     }
     return -1;
 }
+
+// Blocks for the next key; the idle hook, when asked for and set, runs before each wait.
+KeyPress NextKey(bool withIdle) {
+    for (;;) {
+        KeyEvent ev;
+        bool got;
+        if (EventPending()) {
+            got = WaitEvent(ev, 0);
+        } else if (withIdle && Idle) {
+            Idle();
+            got = WaitEvent(ev, MsToNextSecond());
+        } else {
+            got = WaitEvent(ev, -1);
+        }
+        if (!got) continue;
+        int code = CodeOf(ev);
+        if (code < 0) continue;
+        return KeyPress{code, ev.Kind == EventKind::Char};
+    }
+}
 }  // namespace
 
 void SetIdleHook(IdleHook hook) { Idle = hook; }
@@ -39,42 +58,21 @@ IdleHook CurrentIdleHook() { return Idle; }
 void SetKeyClick(bool on) { Click = on; }
 bool KeyClick() { return Click; }
 
-int ReadKey() {
-    for (;;) {
-        KeyEvent ev;
-        bool got;
-        if (EventPending()) {
-            got = WaitEvent(ev, 0);
-        } else {
-            if (Idle) Idle();
-            got = WaitEvent(ev, MsToNextSecond());
-        }
-        if (!got) continue;
-        int code = CodeOf(ev);
-        if (code < 0) continue;
-        LastWasChar = ev.Kind == EventKind::Char;
-        return code;
-    }
-}
-
-bool LastKeyWasChar() { return LastWasChar; }
+KeyPress ReadKey() { return NextKey(true); }
+KeyPress ReadKeyWithoutIdle() { return NextKey(false); }
 
 bool KeyPressed() { return EventPending(); }
 
 void ResetKeyReader() {
     Idle = nullptr;
     Click = false;
-    LastWasChar = false;
 }
 
-int ReadKeyMouseAsKeys() {
-    int key = ReadKey();
-    if (LastKeyWasChar()) return key;
-    switch (key) {
-    case Key::MouseUp: return Key::Up;
-    case Key::MouseDown: return Key::Down;
-    case Key::MouseLeft: return Key::Enter;
-    case Key::MouseRight: return Key::Esc;
-    default: return key;
-    }
+KeyPress ReadKeyMouseAsKeys() {
+    KeyPress key = ReadKey();
+    if (key.Is(Key::MouseUp)) return KeyPress{Key::Up, false};
+    if (key.Is(Key::MouseDown)) return KeyPress{Key::Down, false};
+    if (key.Is(Key::MouseLeft)) return KeyPress{Key::Enter, true};
+    if (key.Is(Key::MouseRight)) return KeyPress{Key::Esc, true};
+    return key;
 }

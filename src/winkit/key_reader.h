@@ -1,4 +1,4 @@
-// The toolkit's key reader: one int per key. Characters as themselves, extended keys as
+// The toolkit's key reader: one KeyPress per key. Characters as themselves, extended keys as
 // 128 + scan code, mouse buttons and movements as the codes below. While it waits, the idle
 // hook runs about once a second (it blocks in between, never spins).
 #pragma once
@@ -14,17 +14,43 @@ constexpr int MouseLeft = 133, MouseRight = 134;
 constexpr int MouseDown = 127, MouseUp = 128, MouseLeftward = 130, MouseRightward = 131;
 }  // namespace Key
 
+// Codes 127-134 are typed cp437 characters as well as mouse codes, and codes from 128 up are
+// also extended keys, so a key carries whether it was typed and is asked by what it means.
+struct KeyPress {
+    int Code = 0;
+    bool Typed = false;                    // a character, not an extended key or the mouse
+
+    constexpr bool IsChar() const { return Typed; }
+    constexpr bool IsPrintable() const { return Typed && Code >= 32 && Code != 127; }
+    // The key a Key name (or a character below 127) stands for: from 127 up the extended or
+    // mouse key only, never a typed character with that code.
+    constexpr bool Is(int key) const { return Code == key && Typed == (key < 127); }
+    constexpr bool IsMouseMove() const {
+        return Is(Key::MouseUp) || Is(Key::MouseDown) || Is(Key::MouseLeftward) ||
+               Is(Key::MouseRightward);
+    }
+    constexpr bool IsMouse() const {
+        return IsMouseMove() || Is(Key::MouseLeft) || Is(Key::MouseRight);
+    }
+    // For a switch over Key names: a typed character from 127 up gives -1, which none has.
+    constexpr int Meaning() const { return Typed && Code >= 127 ? -1 : Code; }
+
+    // `key == Key::Esc` asks Is(), so the comparison a caller writes is never fooled by a
+    // typed character; there is deliberately no conversion to int.
+    friend constexpr bool operator==(KeyPress k, int key) { return k.Is(key); }
+    friend constexpr bool operator==(const KeyPress&, const KeyPress&) = default;
+};
+
 using IdleHook = void (*)();
 void SetIdleHook(IdleHook hook);           // nullptr: none
 IdleHook CurrentIdleHook();                // to put it back after a stretch without it
 void SetKeyClick(bool on);                 // a terminal has no speaker click: kept as a setting
 bool KeyClick();
-int ReadKey();
-// Whether the last code from ReadKey was a typed character: codes 127-134 are also mouse codes
-// and codes above 128 also extended keys, so text fields ask before taking them as characters.
-bool LastKeyWasChar();
+KeyPress ReadKey();
+// ReadKey without the idle hook: the clock stands still while the caller waits.
+KeyPress ReadKeyWithoutIdle();
 // ReadKey for list screens: mouse up and down as the arrows, the left button as Return,
 // the right button as Esc.
-int ReadKeyMouseAsKeys();
+KeyPress ReadKeyMouseAsKeys();
 bool KeyPressed();
 void ResetKeyReader();

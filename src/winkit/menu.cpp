@@ -23,11 +23,7 @@ int HotIndex(const std::string& text) {
 }
 
 // A typed character from 127 up is neither a mouse action nor an extended key.
-int MeaningOf(int key, bool typed) { return typed && key >= 127 ? -1 : key; }
-int ReadMenuKey() {
-    int key = ReadKey();
-    return MeaningOf(key, LastKeyWasChar());
-}
+int ReadMenuKey() { return ReadKey().Meaning(); }
 
 // An entry in its colours; the hot letter takes HotAttr's foreground on the normal background.
 void DrawEntry(int col, int row, const std::string& text, uint8_t normal, uint8_t hot) {
@@ -265,15 +261,13 @@ MenuPickResult PullDown::Run(int major, int minor) {
     if (minor > 0 && !Cur().Items.empty()) OpenDrop(minor - 1);
     MenuPickResult pick;
     for (;;) {
-        int key = ReadKey();
-        bool typed = LastKeyWasChar();     // before the hook, which may read keys itself
+        KeyPress key = ReadKey();
         if (Hook) {
             Hook(key, static_cast<uint8_t>(Current + 1), static_cast<uint8_t>(DropOpen ? Item + 1 : 0));
             DrawBar();
             if (DropOpen) DrawDrop();
         }
-        key = MeaningOf(key, typed);
-        if (DropOpen ? ActInDrop(key, pick) : ActInBar(key, pick)) break;
+        if (DropOpen ? ActInDrop(key.Meaning(), pick) : ActInBar(key.Meaning(), pick)) break;
     }
     CloseDrop();
     if (S.RemoveWhenDone) RestoreRect(underBar);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "winkit/key_reader.h"
 
 // A definition list: "\Heading", then that heading's items, ..., and "\\" as the end mark.
 // The hot letter of an entry is its first capital A-Z.
@@ -25,9 +26,9 @@ struct MenuPickResult {
     int Minor = 0;                         // item 1.., 0 for a heading without items
 };
 
-// Called after each key the menu reads, before it acts on it; the key may not be changed
-// for the menu's own use (unknown keys are ignored afterwards).
-using MenuKeyHookFn = void (*)(int& key, uint8_t major, uint8_t minor);
+// Called after each key the menu reads, before the menu acts on it (keys it does not know,
+// such as F1, it ignores afterwards). The hook may read keys of its own.
+using MenuKeyHookFn = void (*)(KeyPress key, uint8_t major, uint8_t minor);
 void SetMenuKeyHook(MenuKeyHookFn hook);    // nullptr: none
 void ResetMenus();                         // start-up: no key hook
 

@@ -382,3 +382,18 @@ TEST(BrowseBookings, AnEmptyAccountHasNothingToCorrectOrDelete) {
     EXPECT_FALSE(s.AnyRowContains("KONTOSTAND"));
     EXPECT_TRUE(s.ReadFile("KONTO.KON").empty());
 }
+
+// ╚ ╟ ╙ Æ ₧ à å share the codes of Up, Home, Del, Alt+E, Alt+A and the mouse buttons.
+TEST(BrowseBookings, TypedCharactersWithTheCodesOfKeysDoNothing) {
+    Scenario s;
+    OpenBrowser(s, Account(5));
+    const std::vector<uint8_t> before = s.ReadFile("KONTO.KON");
+    s.Type("\xC8\xC7\xD3\x92\x9E\x85\x86");
+    s.WaitIdle();
+    EXPECT_EQ(BarRow(s), 13) << s.Dump();
+    EXPECT_TRUE(s.AnyRowContains("KONTOSTAND"));
+    EXPECT_FALSE(s.AnyRowContains("Wirklich"));
+    s.Press(K::Esc);
+    s.WaitIdle();
+    EXPECT_EQ(s.ReadFile("KONTO.KON"), before);
+}

@@ -174,3 +174,83 @@ TEST(DataSafety, KilledDuringASaveLeavesOneOfTheSavedVersions) {
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
+
+namespace {
+int StepsBeforeKill = 0;
+int KillAtStep(const char* op, const std::string&) {
+    bool step = std::strcmp(op, "delete") == 0 || std::strcmp(op, "create") == 0;
+    if (step && --StepsBeforeKill < 0) raise(SIGKILL);
+    return 0;
+}
+
+void MakeAccount(const std::string& dir) {
+    Spit(dir + "/KONTO.KON", Version(1, 3));
+    Spit(dir + "/KONTO.DAT", std::vector<uint8_t>(9240, 7));
+}
+
+// Standing orders beside no account, or beside a new, empty one that would inherit them.
+bool Orphaned(const std::string& dir) {
+    std::error_code ec;
+    uintmax_t kon = fs::file_size(dir + "/KONTO.KON", ec);
+    return fs::exists(dir + "/KONTO.DAT") && (ec || kon == 0);
+}
+}  // namespace
+
+// Deleting an account, and creating one over it, never leaves its standing orders behind
+// without it, wherever the program is killed: at each deletion or creation in turn, and at
+// random instants.
+TEST(DataSafety, AKilledDeletionLeavesNoOrphanStandingOrders) {
+    struct Case { const char* name; int heading, item; std::string typed; };
+    const Case cases[] = {{"Loeschen", 2, 4, "K\r"}, {"Neu over it, WEITER", 2, 1, "konto\r"}};
+    std::string dir = MakeTempDir();
+    ASSERT_FALSE(dir.empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int step = 0; step < 3; ++step) {
+            SCOPED_TRACE("killed at step " + std::to_string(step));
+            MakeAccount(dir);
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                Scenario s;
+                if (chdir(dir.c_str()) != 0) _exit(1);
+                s.Start();
+                s.WaitIdle();
+                StepsBeforeKill = step;
+                SetFileFaultHook(KillAtStep);
+                s.Pick(c.heading, c.item);
+                s.Type(c.typed);
+                s.Press(K::Home);
+                s.Press(K::Enter);
+                s.WaitIdle();
+                _exit(0);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFSIGNALED(status) || WEXITSTATUS(status) == 0);
+            EXPECT_FALSE(Orphaned(dir));
+        }
+    }
+    std::random_device seedSource;
+    unsigned seed = seedSource();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    for (int round = 0; round < 200; ++round) {
+        MakeAccount(dir);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(1);
+            for (;;) {
+                if (!DeleteAccountFiles("KONTO.KON")) continue;
+                MakeAccount(".");
+            }
+        }
+        usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        ASSERT_FALSE(Orphaned(dir)) << "round " << round;
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}

@@ -4,6 +4,7 @@
 #include <string>
 #include <tuple>
 #include <vector>
+#include "app/main_menu.h"
 #include "platform/screen.h"
 #include "support/scenario.h"
 #include "winkit/dialog_window.h"
@@ -11,25 +12,6 @@
 #include "winkit/key_reader.h"
 
 namespace {
-const std::vector<std::string> MainMenu = {
-    "\\  Kontowahl  ", "\\  Konten  ",  "Neu     ",    "Einlesen",    "Aendern ",    "L\x94schen ",
-    "\\  Optionen   ", "Abk\x81rzungen", "Grafik     ", "Suchen     ", "Drucken    ", "Info-Stat. ",
-    "\\  Diverses   ", "Rechner ",      "Speicher",    "OS-Shell",    "Editor  ",    "Kalender",
-    "Info    ",        "\\  Quit  ",    "\\\\"};
-
-MenuSettings MainSettings() {
-    MenuSettings m;
-    m.Col = 5;
-    m.Row = 2;
-    m.Frame = 2;
-    m.Gap = 2;
-    m.NormalAttr = 0x1F;
-    m.HotAttr = 0x1E;
-    m.SelectedAttr = 0x5E;
-    m.FrameAttr = 0x1F;
-    return m;
-}
-
 const std::vector<std::string> ChoiceBar = {"\\ WEITER ", "\\ ZUR\x9A" "CK ", "\\ VERLASSEN ", "\\\\"};
 
 MenuSettings ChoiceSettings() {
@@ -54,8 +36,8 @@ void FillBackground() {
 using Keys = std::function<void(Scenario&)>;
 
 std::vector<std::tuple<int, int, int>> HookCalls;   // key, major, minor
-void RecordHook(int& key, uint8_t major, uint8_t minor) {
-    HookCalls.emplace_back(key, major, minor);
+void RecordHook(KeyPress key, uint8_t major, uint8_t minor) {
+    HookCalls.emplace_back(key.Code, major, minor);
     if (key == Key::F2) {                  // like the calculator: a window over the menu
         DialogWindow w;
         w.X1 = 20;
@@ -74,7 +56,7 @@ void RecordHook(int& key, uint8_t major, uint8_t minor) {
 TEST(PullDownMenu, MainMenuBarLayoutAndColours) {
     Scenario s;
     FillBackground();
-    s.Run([] { RunPullDownMenu(MainMenu, MainSettings(), 0, 0); });
+    s.Run([] { RunPullDownMenu(MainMenuDefinition(), MainMenuSettings(), 0, 0); });
     s.WaitIdle();
     EXPECT_EQ(s.Text(5, 2, 1), "\xC9");
     EXPECT_EQ(s.Text(75, 2, 1), "\xBB");
@@ -95,7 +77,7 @@ TEST(PullDownMenu, MainMenuBarLayoutAndColours) {
 TEST(PullDownMenu, DropDownHangsBelowItsHeadingAndRestoresWhatItCovered) {
     Scenario s;
     FillBackground();
-    s.Run([] { RunPullDownMenu(MainMenu, MainSettings(), 2, 0); });
+    s.Run([] { RunPullDownMenu(MainMenuDefinition(), MainMenuSettings(), 2, 0); });
     s.WaitIdle();
     std::string rows5to10;
     for (int row = 5; row <= 10; ++row) rows5to10 += s.Row(row);
@@ -170,7 +152,7 @@ TEST(PullDownMenu, KeysMoveOpenAndPick) {
         SCOPED_TRACE(c.Name);
         Scenario s;
         MenuPickResult pick{-1, -1};
-        s.Run([&] { pick = RunPullDownMenu(MainMenu, MainSettings(), c.Major, c.Minor); });
+        s.Run([&] { pick = RunPullDownMenu(MainMenuDefinition(), MainMenuSettings(), c.Major, c.Minor); });
         c.Press(s);
         s.WaitIdle();
         ASSERT_TRUE(s.Ended()) << s.Dump();
@@ -186,7 +168,7 @@ TEST(PullDownMenu, KeyHookSeesEveryKeyWithTheHighlightedEntry) {
     MenuPickResult pick;
     s.Run([&] {
         SetMenuKeyHook(RecordHook);
-        pick = RunPullDownMenu(MainMenu, MainSettings(), 0, 0);
+        pick = RunPullDownMenu(MainMenuDefinition(), MainMenuSettings(), 0, 0);
     });
     s.Press(K::Right);
     s.Press(K::F1);                        // Konten, drop-down closed

@@ -1,0 +1,36 @@
+// The advisory lock on an account while it is written: by the entry, the browser, the
+// standing-order editor and the deletion, and by the command line. A second writer is refused
+// at once instead of waiting; readers (the evaluations) take no lock. The lock covers the
+// account's standing-order file too, and follows the account through every save.
+#pragma once
+#include <string>
+#include "platform/file_lock.h"
+
+// 0, FileInUseCode when another program (or another lock) holds it, or the open's error.
+// Locking the account that is already locked here keeps that lock.
+IoStatus LockAccount(const std::string& accountFile);
+void UnlockAccount();
+bool AccountLocked();
+
+// The refusal as the screens show it, for the command line to say the same.
+extern const char* const AccountInUseLine1;   // "Das Konto wird gerade von einem anderen Programm"
+extern const char* const AccountInUseLine2;   // "bearbeitet - bitte später noch einmal versuchen"
+
+// For a screen that writes the open account: takes its lock (or keeps the one taken for it
+// already) and gives it up at the end. Refused (false) only when another program holds the
+// lock, after a warning box saying so; a file system without locks does not stop the screen.
+class AccountWriteLock {
+public:
+    AccountWriteLock();
+    explicit AccountWriteLock(const std::string& accountFile);
+    ~AccountWriteLock();
+    AccountWriteLock(const AccountWriteLock&) = delete;
+    AccountWriteLock& operator=(const AccountWriteLock&) = delete;
+    explicit operator bool() const { return Granted; }
+
+private:
+    bool Granted = false;
+};
+
+// The warning box of a refused lock.
+void AccountInUseMessage();

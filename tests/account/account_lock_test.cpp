@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+#include <vector>
+#include "account/account_lock.h"
+#include "account/booking_record.h"
+#include "account/current_account.h"
+#include "platform/file_lock.h"
+#include "support/scenario.h"
+
+namespace {
+std::vector<uint8_t> OneBooking() {
+    std::vector<uint8_t> bytes(BookingRecordSize);
+    BookingRecord r;
+    r.NR = 1;
+    r.DATUM = "020195";
+    r.VERWENDUNGSZWECK = "Alt";
+    r.EINNAHMEN = Real48::FromCents(10000);
+    r.KONTOSTAND = r.EINNAHMEN;
+    EncodeBooking(r, bytes.data());
+    return bytes;
+}
+}  // namespace
+
+// While another program holds the account's lock, every screen that writes it says so and
+// changes nothing.
+TEST(AccountLock, EveryWritingScreenRefusesASecondWriter) {
+    struct Case { const char* name; int heading, item; std::vector<K> keys; std::string typed; };
+    const Case cases[] = {
+        {"Einlesen", 2, 2, {}, ""},
+        {"Aendern", 2, 3, {}, ""},
+        {"Abkuerzungen", 3, 1, {}, ""},
+        {"Loeschen", 2, 4, {K::Home, K::Enter}, "K\r"},
+        {"Neu over it", 2, 1, {K::Home, K::Enter}, "konto\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        s.WriteFile("KONTO.KON", OneBooking());
+        s.WriteFile("KONTO.DAT", std::vector<uint8_t>(9240, 0));
+        s.Start({"KONTO"});
+        s.WaitIdle();
+        FileLock other;
+        ASSERT_TRUE(TryLock("KONTO.KON", other));
+        s.Pick(c.heading, c.item);
+        s.Type(c.typed);
+        for (K k : c.keys) s.Press(k);
+        s.WaitIdle();
+        EXPECT_TRUE(s.AnyRowContains(AccountInUseLine1)) << s.Dump();
+        EXPECT_TRUE(s.AnyRowContains(AccountInUseLine2));
+        s.Type(" ");
+        s.WaitIdle();
+        EXPECT_FALSE(s.AnyRowContains("ACHTUNG")) << s.Dump();
+        EXPECT_EQ(s.ReadFile("KONTO.KON"), OneBooking());
+        EXPECT_EQ(s.ReadFile("KONTO.DAT"), std::vector<uint8_t>(9240, 0));
+        Unlock(other);
+    }
+}
+
+TEST(AccountLock, HeldWhileTheEntryIsOpenAndGivenUpAfterIt) {
+    Scenario s;
+    s.WriteFile("KONTO.KON", OneBooking());
+    s.Start({"KONTO"});
+    s.WaitIdle();
+    s.Pick(2, 2);
+    s.Type("0302\rNeu\r5\r\r");
+    s.WaitIdle();
+    FileLock other;
+    EXPECT_EQ(TryLock("KONTO.KON", other).code, FileInUseCode);
+    s.Type("V");                           // VERLASSEN saves, over the locked file
+    s.WaitIdle();
+    EXPECT_EQ(s.ReadFile("KONTO.KON").size(), 2 * BookingRecordSize);
+    EXPECT_FALSE(AccountLocked());
+    EXPECT_TRUE(TryLock("KONTO.KON", other));
+}
