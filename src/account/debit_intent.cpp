@@ -73,8 +73,10 @@ bool DebitIntentMatches(std::span<const uint8_t> intent, std::span<const uint8_t
 
 IoStatus WriteDebitIntent(const std::string& accountName, std::span<const uint8_t> accountAfter,
                           std::span<const uint8_t> standingOrdersAfter) {
-    return ReplaceFile(DebitIntentFileName(AccountOf(accountName)),
-                       EncodeDebitIntent(accountAfter, standingOrdersAfter));
+    // The note holds the standing orders: no more readable than the account itself.
+    std::string account = AccountOf(accountName);
+    return ReplaceFile(DebitIntentFileName(account), EncodeDebitIntent(accountAfter, standingOrdersAfter),
+                       SaveOptions{.KeepBackup = false, .ModeLike = account});
 }
 
 IoStatus ClearDebitIntent(const std::string& accountName) {

@@ -26,7 +26,7 @@ bool ReadWann(const std::string& wann, DueDate& due) {
 }
 
 std::string WannText(int day, int month, int year) {
-    char buf[16];
+    char buf[40];
     std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", day, month, year);
     return buf;
 }

@@ -1,5 +1,6 @@
 #include "cli/cli_account.h"
 #include <langinfo.h>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <cwchar>
