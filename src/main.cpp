@@ -1,9 +1,11 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 #include "app/main_loop.h"
+#include "cli/companion.h"
 #include "platform/runtime.h"
 #include "platform/terminal.h"
 
@@ -17,11 +19,14 @@ void PrintHelp() {
         "\".kon\" is appended (finoza Beispiel opens BEISPIEL.KON).\n"
         "\n"
         "  --help     show this text and exit\n"
-        "  --version  show the version and exit");
+        "  --version  show the version and exit\n");
+    std::fputs(CompanionHelp().c_str(), stdout);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    if (std::optional<int> code = RunCompanionCommand({argv + 1, argv + argc})) return *code;
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {

@@ -10,13 +10,13 @@
 #include <vector>
 #include "base/dates.h"
 
-// Called by main before any terminal starts. No companion command among the arguments:
-// nothing happens (nullopt). Otherwise runs it on stdout / stderr and gives the exit code.
+// Called by main before any terminal starts. No companion command among the arguments, or
+// --help / --version among them: nothing happens (nullopt). Otherwise runs it on stdout / stderr and gives the exit code.
 std::optional<int> RunCompanionCommand(const std::vector<std::string>& args);
 
 // The same with the streams and today's date given, for tests.
 std::optional<int> RunCompanion(const std::vector<std::string>& args, std::ostream& out,
                                 std::ostream& err, PackedDate today);
 
-// The commands' part of --help.
-const char* CompanionHelp();
+// The commands' part of --help, in the locale's encoding.
+std::string CompanionHelp();
