@@ -1,10 +1,15 @@
-# Two commands for a newcomer: `make run` and `make test`.
-BUILD ?= build
-JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
+# Two commands for a newcomer: `make run` and `make test`. Both first install the Debian
+# packages they need (scripts/setup-deps; SETUP=true skips that).
+BUILD  ?= build
+JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
-ARGS ?=
+ARGS   ?=
+DIR    ?= $(HOME)/Finoza
+PREFIX ?= /usr/local
+DESTDIR ?=
+SETUP  ?= ./scripts/setup-deps
 
-.PHONY: all build run test bench asan fuzz clean
+.PHONY: all build run test bench asan fuzz install clean
 
 all: build
 
@@ -14,13 +19,21 @@ $(BUILD)/build.ninja:
 build: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	./$(BUILD)/finoza $(ARGS)
+# Accounts are files in the working directory: keep them out of the checkout.
+run:
+	$(SETUP) build
+	$(MAKE) --no-print-directory build
+	mkdir -p "$(DIR)"
+	cd "$(DIR)" && exec "$(CURDIR)/$(BUILD)/finoza" $(ARGS)
 
-test: build
+test:
+	$(SETUP) test
+	$(MAKE) --no-print-directory build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-bench: build
+bench:
+	$(SETUP) bench
+	$(MAKE) --no-print-directory build
 	./$(BUILD)/pty_bench_tool ./$(BUILD)/finoza
 	@if [ -x ./$(BUILD)/finoza_bench ]; then ./$(BUILD)/finoza_bench; fi
 
@@ -31,5 +44,11 @@ fuzz:
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DFINOZA_FUZZ=ON -DFINOZA_TESTS=OFF -DFINOZA_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS)
 
+# The program, its manual page and the manual; DESTDIR for staging.
+install:
+	$(SETUP) build
+	$(MAKE) --no-print-directory build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-clang build-fuzz

@@ -1,51 +1,44 @@
-#include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
+#include "app/command_line.h"
 #include "app/main_loop.h"
 #include "cli/companion.h"
 #include "platform/runtime.h"
 #include "platform/terminal.h"
+#include "platform/terminal_locale.h"
 
 namespace {
-void PrintHelp() {
-    std::puts(
-        "Usage: finoza [KONTO]\n"
-        "\n"
-        "Finoza keeps a private checking account in a full-screen 80x25 terminal.\n"
-        "KONTO names an account file in the current directory without its extension;\n"
-        "\".kon\" is appended (finoza Beispiel opens BEISPIEL.KON).\n"
-        "\n"
-        "  --help     show this text and exit\n"
-        "  --version  show the version and exit\n");
-    std::fputs(CompanionHelp().c_str(), stdout);
+void Print(std::FILE* stream, const std::string& utf8) {
+    std::fputs(Utf8ToLocale(utf8).c_str(), stream);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::setlocale(LC_ALL, "");
+    SetUpLocale();
     if (std::optional<int> code = RunCompanionCommand({argv + 1, argv + argc})) return *code;
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            PrintHelp();
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::puts("Finoza Version 1.5");
-            return 0;
-        }
-        args.emplace_back(argv[i]);
+    CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (line.Action) {
+    case CommandAction::Help:
+        Print(stdout, UsageText());
+        std::fputs(CompanionHelp().c_str(), stdout);
+        return 0;
+    case CommandAction::Version: Print(stdout, std::string(VersionText()) + "\n"); return 0;
+    case CommandAction::Usage:
+        Print(stderr, "finoza: unbekannte Option \"" + line.BadOption + "\"\n" + UsageText());
+        return 2;
+    case CommandAction::Run: break;
     }
-    std::setlocale(LC_ALL, "");
     std::string error;
     if (StartTerminal(error) == nullptr) {
-        std::fprintf(stderr, "finoza: %s\n", error.c_str());
+        Print(stderr, "finoza: " + error + "\n");
         return 1;
     }
-    StartUp(args);
+    // Names as the dialogs hold them: cp437.
+    std::vector<std::string> accounts;
+    for (const std::string& word : line.Words) accounts.push_back(LocaleToCp437(word));
+    StartUp(accounts);
     MainLoop();
     ShutDown();
     ExitProgram(0);

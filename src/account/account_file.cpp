@@ -7,6 +7,7 @@
 namespace {
 std::string BoundName;
 bool IsOpen = false;
+SaveFailureHandler OnSaveFailure = nullptr;
 
 void RequireOpen(const char* place) {
     if (!IsOpen) RuntimeError(103, place, BoundName);
@@ -42,16 +43,53 @@ void EraseAccountFile() {
 }
 
 IoStatus DeleteAccountFiles(const std::string& accountName) {
-    DeleteFile(StandingOrderFileName(accountName));
+    DeleteFile(StandingOrderPartner(accountName));
     return DeleteFile(accountName);
 }
 
 bool AccountFileOpen() { return IsOpen; }
 
+void SetSaveFailureHandler(SaveFailureHandler handler) { OnSaveFailure = handler; }
+SaveFailureHandler CurrentSaveFailureHandler() { return OnSaveFailure; }
+
+void SaveOrStop(const char* place, const std::string& file, const std::function<IoStatus()>& save) {
+    for (;;) {
+        IoStatus st = save();
+        if (st) return;
+        if (!OnSaveFailure || !OnSaveFailure(st.code, file)) RuntimeError(st.code, place, file);
+    }
+}
+
 const std::string& AccountFileName() { return BoundName; }
 
 std::string StandingOrderFileName(const std::string& accountName) {
     return accountName.substr(0, accountName.size() - std::min<size_t>(3, accountName.size())) + "DAT";
+}
+
+namespace {
+// "DAT" in the case of each letter of the account's extension: kon gives dat, Kon gives Dat.
+std::string MirroredPartner(const std::string& accountName) {
+    std::string name = StandingOrderFileName(accountName);
+    if (accountName.size() < 3) return name;
+    for (size_t i = 1; i <= 3; ++i) {
+        char c = accountName[accountName.size() - i];
+        if (c >= 'a' && c <= 'z') name[name.size() - i] = static_cast<char>(name[name.size() - i] + 32);
+    }
+    return name;
+}
+}  // namespace
+
+std::string StandingOrderPartner(const std::string& accountName) {
+    std::string mirrored = MirroredPartner(accountName), plain = StandingOrderFileName(accountName);
+    if (FileExistsAsWritten(mirrored)) return mirrored;
+    if (FileExistsAsWritten(plain)) return plain;
+    return ResolveName(mirrored);
+}
+
+bool StandingOrdersAmbiguous(const std::string& accountName) {
+    std::string mirrored = MirroredPartner(accountName);
+    return !FileExistsAsWritten(mirrored) && !FileExistsAsWritten(StandingOrderFileName(accountName)) &&
+           NameIsAmbiguous(mirrored);
 }
 
 int CountAccountRecords() {

@@ -19,22 +19,35 @@ void UnlockAccount() { Unlock(Lock); }
 
 bool AccountLocked() { return Lock.Held(); }
 
-void AccountInUseMessage() {
+namespace {
+void Refuse(const char* line1, const char* line2) {
     CursorOff();
     WarningText text;
-    text.Line1 = AccountInUseLine1;
-    text.Line2 = AccountInUseLine2;
+    text.Line1 = line1;
+    text.Line2 = line2;
     text.Fg = 15;
     text.Bg = 4;
     WarningBox(14, 12, 66, 15, 14, 4, true, text, 300);
 }
+}  // namespace
+
+bool LockAccountForScreen(const std::string& accountFile) {
+    if (LockAccount(accountFile).code == FileInUseCode) {
+        Refuse(AccountInUseLine1, AccountInUseLine2);
+        return false;
+    }
+    if (StandingOrdersAmbiguous(ResolveName(accountFile))) {
+        UnlockAccount();
+        Refuse("Mehrere Abk\x81rzungsdateien passen zu diesem Konto",
+               "- nur in Gro\xE1- und Kleinschreibung verschieden");
+        return false;
+    }
+    return true;
+}
 
 AccountWriteLock::AccountWriteLock() : AccountWriteLock(AccountFileName()) {}
 
-AccountWriteLock::AccountWriteLock(const std::string& accountFile) {
-    IoStatus st = LockAccount(accountFile);
-    Granted = st.code != FileInUseCode;
-    if (!Granted) AccountInUseMessage();
-}
+AccountWriteLock::AccountWriteLock(const std::string& accountFile)
+    : Granted(LockAccountForScreen(accountFile)) {}
 
 AccountWriteLock::~AccountWriteLock() { UnlockAccount(); }

@@ -16,9 +16,13 @@ bool AccountLocked();
 extern const char* const AccountInUseLine1;   // "Das Konto wird gerade von einem anderen Programm"
 extern const char* const AccountInUseLine2;   // "bearbeitet - bitte später noch einmal versuchen"
 
-// For a screen that writes the open account: takes its lock (or keeps the one taken for it
-// already) and gives it up at the end. Refused (false) only when another program holds the
-// lock, after a warning box saying so; a file system without locks does not stop the screen.
+// For a screen about to write an account: takes its lock (or keeps the one taken for it
+// already). Refused (false, with no lock) after a warning box when another program holds the
+// lock, or when no standing-order file can be told to be the account's (case twins); a file
+// system without locks does not stop the screen.
+bool LockAccountForScreen(const std::string& accountFile);
+
+// LockAccountForScreen for the open account, given up at the end of the screen.
 class AccountWriteLock {
 public:
     AccountWriteLock();
@@ -32,5 +36,3 @@ private:
     bool Granted = false;
 };
 
-// The warning box of a refused lock.
-void AccountInUseMessage();

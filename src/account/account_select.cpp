@@ -112,13 +112,12 @@ void NewAccountName() {
             SetChoicePick(3);
             return;
         }
-        if (LockAccount(name).code == FileInUseCode) {
-            AccountInUseMessage();
+        if (!LockAccountForScreen(name)) {
             SetChoicePick(3);
             return;
         }
         // The old standing orders go first: a kill between must not hand them to the new account.
-        DeleteFile(StandingOrderFileName(name));
+        DeleteFile(StandingOrderPartner(name));
         CreateAccountFile(name);
         AccountName() = name;
         return;

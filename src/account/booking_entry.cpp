@@ -5,6 +5,7 @@
 #include "account/booking_table.h"
 #include "account/current_account.h"
 #include "account/debiting.h"
+#include "account/save_retry.h"
 #include "account/standing_orders.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
@@ -39,7 +40,7 @@ void SaveTable() { Unarmed([] { SaveBookings(); }); }
 // A new account abandoned in its first form goes again, with its standing-order file.
 void DropNewAccount() {
     Unarmed([] {
-        DeleteFile(StandingOrderFileName(AccountFileName()));   // first; a missing file is normal
+        DeleteFile(StandingOrderPartner(AccountFileName()));   // first; a missing file is normal
         EraseAccountFile();
         SetAccountOpen(false);
     });
@@ -49,6 +50,7 @@ void DropNewAccount() {
 void SaveOnTermination() {
     if (!Entry.Armed) return;
     Entry.Armed = false;
+    SetSaveFailureHandler(nullptr);        // nobody is left to answer a question
     if (Entry.NewAccount && Entry.Typing == 1) {
         DropNewAccount();
         return;
@@ -131,6 +133,7 @@ void EnterBookings() {
     AccountWriteLock lock;
     if (!lock) return;
     LoadBookings();                        // what another program saved before the lock counts
+    SaveRetryScope retry;
     TerminationGuard guard(false);
     SetChoicePick(1);
     OpenBookingScreen();
@@ -149,6 +152,7 @@ void EnterBookings() {
 void EnterNewAccount() {
     AccountWriteLock lock;                 // taken when the file was made
     if (!lock) return;
+    SaveRetryScope retry;
     TerminationGuard guard(true);
     Entry.Armed = true;
     SetChoicePick(1);

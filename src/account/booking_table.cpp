@@ -26,8 +26,12 @@ std::vector<uint8_t> ReadOpenAccount(const char* place) {
 }
 
 void Save(const char* place, bool truncate) {
-    std::vector<uint8_t> bytes = SavedFileBytes(ReadOpenAccount(place), truncate);
-    if (IoStatus st = ReplaceFile(AccountFileName(), bytes); !st) Fail(st.code, place);
+    if (!AccountFileOpen()) Fail(103, place);
+    SaveOrStop(place, AccountFileName(), [truncate] {
+        std::vector<uint8_t> old;
+        if (IoStatus st = ReadWholeFile(AccountFileName(), old); !st) return st;
+        return ReplaceFile(AccountFileName(), SavedFileBytes(old, truncate));
+    });
     if (truncate && UnloadedAt != 0) UnloadedAt = OffsetOf(Count);
 }
 }  // namespace

@@ -4,6 +4,7 @@
 #include "account/account_lock.h"
 #include "account/booking_form.h"
 #include "account/booking_table.h"
+#include "account/save_retry.h"
 #include "account/standing_orders.h"
 #include "platform/sound.h"
 #include "ui/dialogs.h"
@@ -183,6 +184,7 @@ void BrowseBookings(Real48& calcResult) {
     AccountWriteLock lock;
     if (!lock) return;
     LoadBookings();                        // what another program saved before the lock counts
+    SaveRetryScope retry;
     SetFieldStyle();
     SetChoicePick(Choice::WEITER);
     LoadStandingOrdersReadOnly();          // shortcuts of this account, never another's

@@ -102,6 +102,9 @@ IoStatus SettleDebitIntent(const std::string& accountName) {
     if (IoStatus st = ReadWholeFile(name, intent); !st) return st;
     if (IoStatus st = ReadWholeFile(account, bytes); !st) return st;
     if (DebitIntentMatches(intent, bytes, standingOrders))
-        if (IoStatus st = ReplaceFile(StandingOrderFileName(account), standingOrders); !st) return st;
+        if (IoStatus st = ReplaceFile(StandingOrderPartner(account), standingOrders,
+                                      SaveOptions{.KeepBackup = false, .ModeLike = account});
+            !st)
+            return st;
     return DeleteFile(name);
 }

@@ -4,6 +4,7 @@
 #include "account/current_account.h"
 #include "base/dates.h"
 #include "account/field_editors.h"
+#include "account/save_retry.h"
 #include "account/standing_orders.h"
 #include "platform/console.h"
 #include "ui/dialogs.h"
@@ -131,6 +132,7 @@ void InitFieldEditors() { ResetFieldEditors(); }
 void EditStandingOrders() {
     AccountWriteLock lock;
     if (!lock) return;
+    SaveRetryScope retry;
     RunStandingOrders(true);
     WindowStyle style;
     style.TextAttr = 0x1E;

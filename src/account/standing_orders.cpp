@@ -99,22 +99,22 @@ IoStatus ReadSlots(const std::string& account, const std::string& name,
 }
 
 // What SaveStandingOrders writes: the table over the records read, records behind kept.
-std::vector<uint8_t> SlotFileBytes(const char* place) {
+IoStatus SlotFileBytes(std::vector<uint8_t>& bytes) {
     std::vector<uint8_t> old;
-    if (IoStatus st = ReadWholeFile(FileName, old); !st && st.code != 2) Fail(st.code, place);
-    std::vector<uint8_t> bytes(FileBytes);
+    if (IoStatus st = ReadWholeFile(FileName, old); !st && st.code != 2) return st;
+    bytes.assign(FileBytes, 0);
     for (size_t k = 0; k < Table.size(); ++k) {
         UpdateStandingOrderRecord(Table[k], Raw[k].data());
         std::memcpy(&bytes[k * StandingOrderRecordSize], Raw[k].data(), StandingOrderRecordSize);
     }
     if (old.size() > FileBytes) bytes.insert(bytes.end(), old.begin() + FileBytes, old.end());
-    return bytes;
+    return {};
 }
 }  // namespace
 
 void RunStandingOrders(bool LoadOnly) {
     if (IoStatus st = SettleDebitIntent(AccountFileName()); !st) Fail(st.code, "RunStandingOrders");
-    std::string name = ResolveName(StandingOrderFileName(AccountFileName()));
+    std::string name = StandingOrderPartner(AccountFileName());
     if (!FileExists(name)) {
         ResetStandingOrders();
         FileName = name;
@@ -140,7 +140,7 @@ void RunStandingOrders(bool LoadOnly) {
 }
 
 IoStatus LoadStandingOrderFile(const std::string& accountFile) {
-    FileName = ResolveName(StandingOrderFileName(accountFile));
+    FileName = StandingOrderPartner(accountFile);
     ResetRaw();
     Table.fill(StandingOrderEntry{});
     if (!FileExists(FileName)) return {2};
@@ -158,7 +158,8 @@ void AdoptDebitedSlots(const std::array<StandingOrderEntry, StandingOrderSlots>&
 void SaveDebitedBookings() {
     std::vector<uint8_t> account;
     if (IoStatus st = ReadWholeFile(AccountFileName(), account); !st) Fail(st.code, "SaveDebitedBookings");
-    std::vector<uint8_t> slots = SlotFileBytes("SaveDebitedBookings");
+    std::vector<uint8_t> slots;
+    if (IoStatus st = SlotFileBytes(slots); !st) Fail(st.code, "SaveDebitedBookings");
     if (IoStatus st = WriteDebitIntent(AccountFileName(), SavedFileBytes(account, false), slots); !st)
         Fail(st.code, "SaveDebitedBookings");
     SaveBookings();
@@ -167,9 +168,15 @@ void SaveDebitedBookings() {
 }
 
 void SaveStandingOrders() {
-    if (FileName.empty()) FileName = StandingOrderFileName(AccountFileName());
-    std::vector<uint8_t> bytes = SlotFileBytes("SaveStandingOrders");
-    if (IoStatus st = ReplaceFile(FileName, bytes); !st) Fail(st.code, "SaveStandingOrders");
+    if (FileName.empty()) FileName = StandingOrderPartner(AccountFileName());
+    SaveOrStop("SaveStandingOrders", FileName, [] {
+        std::vector<uint8_t> bytes;
+        if (IoStatus st = SlotFileBytes(bytes); !st) return st;
+        // A new file is as private as its account.
+        SaveOptions options;
+        options.ModeLike = AccountFileName();
+        return ReplaceFile(FileName, bytes, options);
+    });
 }
 
 void ResetStandingOrders() {

@@ -8,7 +8,7 @@
 // does not hold empty instead of stopping the program, and nothing is ever written.
 void LoadStandingOrdersReadOnly() {
     ResetStandingOrders();
-    std::string name = ResolveName(StandingOrderFileName(AccountFileName()));
+    std::string name = StandingOrderPartner(AccountFileName());
     std::vector<uint8_t> bytes;
     if (!FileExists(name) || !ReadWholeFile(name, bytes)) return;
     for (int k = 1; k <= StandingOrderSlots; ++k) {

@@ -8,6 +8,7 @@
 #include "account/debiting.h"
 #include "account/standing_order_editor.h"
 #include "account/standing_orders.h"
+#include "app/command_line.h"
 #include "app/help.h"
 #include "app/main_menu.h"
 #include "platform/console.h"
@@ -83,37 +84,49 @@ void DrawClock() {
     WriteAt(67, 1, 15, 3, clock);
 }
 
-void StartUp(const std::vector<std::string>& args) {
+// The modules' start-up actions in the program's order: the run-time services, the cursor-shape
+// store, the control-key reader, the window stack, the toolkit's units, the field editors, the
+// editor's screen selection, the key-confirm line, the booking form's colours, the background
+// print task, the calendar's screen selection; then the account book's data and the main
+// program's own state.
+void ResetProgramState() {
+    ResetScreen();
+    ResetConsole();
     SaveCursorShape();
     InitEditorKey();
     InitWindowStack();
-    InitFieldEditors();
-    InitBookingForm();
     ResetDialogWindows();
     ResetScreenStore();
     ResetKeyReader();
     ResetMenus();
     ResetFieldReaders();
+    InitFieldEditors();
+    InitBookingForm();
     ResetBookingTable();
     ResetStandingOrders();
     SetDebitHooks({});
+    SetBrowserCalculatorHook(nullptr);
     RememberStartDirectory();
+    ResetCurrentAccount();
+    Pick = MenuPickValue{};
+    Calc = Real48();
+    ClockSecond = -1;
+}
 
+void StartUp(const std::vector<std::string>& args) {
+    ResetProgramState();
     Today = Now();
     CursorOff();
-    Calc = Real48();
-    ResetCurrentAccount();
     std::string last;
     for (const std::string& arg : args) last = arg;
     if (!args.empty()) {
-        AccountName() = last + ".kon";
+        AccountName() = AccountFileFor(last);
         SetAccountOpen(static_cast<bool>(OpenAccountFile(AccountName())));
     }
     SetIdleHook(DrawClock);
     SetBrowserCalculatorHook(StartCalculator);
     DrawMainScreen();
     SetKeyClick(true);
-    Pick = MenuPickValue{};
 }
 
 void MainLoop() {

@@ -5,6 +5,8 @@
 #include <vector>
 #include "base/real48.h"
 
+// Every module's start-up action in the program's start-up order: a fresh program.
+void ResetProgramState();
 void StartUp(const std::vector<std::string>& args);   // the backend is installed before
 void MainLoop();                                       // until "Quit"
 void ShutDown();                                       // after MainLoop: screen given back

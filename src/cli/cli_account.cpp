@@ -1,69 +1,14 @@
 #include "cli/cli_account.h"
-#include <langinfo.h>
-#include <climits>
-#include <cstring>
 #include <ctime>
-#include <cwchar>
+#include "app/command_line.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "platform/terminal_locale.h"
 
-namespace {
-bool LocaleIsUtf8() {
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-}
-
-// What a character set without umlauts shows instead.
-const char* StandIn(char32_t cp) {
-    switch (cp) {
-    case U'ä': return "ae";
-    case U'ö': return "oe";
-    case U'ü': return "ue";
-    case U'Ä': return "Ae";
-    case U'Ö': return "Oe";
-    case U'Ü': return "Ue";
-    case U'ß': return "ss";
-    default: return "?";
-    }
-}
-
-bool EndsWithKon(const std::string& name) {
-    if (name.size() < 4) return false;
-    std::string ext = name.substr(name.size() - 4);
-    for (char& c : ext) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    return ext == ".KON";
-}
-}  // namespace
-
-std::string NameFromArgument(const std::string& argument) {
-    std::string name;
-    if (LocaleIsUtf8()) {
-        name = FileNameFromUtf8(argument);
-    } else {
-        std::mbstate_t state{};
-        const char* p = argument.data();
-        size_t left = argument.size();
-        while (left > 0) {
-            wchar_t wc = 0;
-            size_t n = std::mbrtowc(&wc, p, left, &state);
-            if (n == 0 || n > left) {
-                name += '?';
-                n = 1;
-                state = {};
-            } else {
-                int c = UnicodeToCp437(static_cast<char32_t>(wc));
-                name += static_cast<char>(c < 0 ? '?' : c);
-            }
-            p += n;
-            left -= n;
-        }
-    }
-    return name;
-}
+std::string NameFromArgument(const std::string& argument) { return LocaleToCp437(argument); }
 
 std::string AccountFileFromArgument(const std::string& argument) {
-    std::string name = NameFromArgument(argument);
-    return EndsWithKon(name) ? name : name + ".kon";
+    return AccountFileFor(NameFromArgument(argument));
 }
 
 std::string IoMessage(const std::string& file, int code) {
@@ -122,25 +67,7 @@ bool BookingDate(const std::string& datum, int currentYear, int& day, int& month
     return day <= length;
 }
 
-std::string LocaleText(const std::string& cp437) {
-    if (LocaleIsUtf8()) return Cp437ToUtf8(cp437);
-    std::string out;
-    for (unsigned char c : cp437) {
-        char32_t cp = Cp437ToUnicode(c);
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-            continue;
-        }
-        char buf[MB_LEN_MAX];
-        std::mbstate_t state{};
-        size_t n = std::wcrtomb(buf, static_cast<wchar_t>(cp), &state);
-        if (n == static_cast<size_t>(-1))
-            out += StandIn(cp);
-        else
-            out.append(buf, n);
-    }
-    return out;
-}
+std::string LocaleText(const std::string& cp437) { return Utf8ToLocale(Cp437ToUtf8(cp437)); }
 
 std::string Utf8Text(const std::string& cp437) { return Cp437ToUtf8(cp437); }
 

@@ -83,6 +83,10 @@ bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::strin
 std::string Parse(const std::vector<std::string>& args, Request& q) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (arg == "--") {
+            q.Words.insert(q.Words.end(), args.begin() + static_cast<ptrdiff_t>(i) + 1, args.end());
+            break;
+        }
         if (IsCommand(arg)) {
             if (!q.Command.empty()) return "nur ein Befehl auf einmal (" + q.Command + " und " + arg + ")";
             q.Command = arg;
@@ -138,10 +142,14 @@ bool ReadIntact(const Io& io, const Request& q, CliAccount& a, int& exitCode) {
 
 // The standing orders into the table; a missing file is 30 empty slots, as for the screens.
 bool ReadSlots(const Io& io, const CliAccount& a, bool& exists, int& exitCode) {
+    if (StandingOrdersAmbiguous(a.File)) {
+        exitCode = Fail(io, a.File + ": mehrere Dauerauftragsdateien passen dazu, keine in gleicher Schreibweise");
+        return false;
+    }
     IoStatus st = LoadStandingOrderFile(a.File);
     exists = st.code != 2;
     if (st || st.code == 2) return true;
-    std::string dat = ResolveName(StandingOrderFileName(a.File));
+    std::string dat = StandingOrderPartner(a.File);
     exitCode = Fail(io, st.code == 100 ? dat + " ist k\x81rzer als 30 Eintr\x84ge" : IoMessage(dat, st.code));
     return false;
 }
@@ -340,7 +348,7 @@ int Check(const Io& io, const Request& q) {
     if (ReadCliAccount(q.Words[0], a, message) != 0) return Fail(io, message, 2);
     int year = static_cast<int>(YearOf(io.Today));
     CheckResult r = CheckAccountRecords(a, year);
-    std::string dat = ResolveName(StandingOrderFileName(a.File));
+    std::string dat = StandingOrderPartner(a.File);
     std::vector<uint8_t> slots;
     bool pending = PendingStandingOrders(a.File, slots);
     if (pending) {
@@ -422,7 +430,7 @@ int Restore(const Io& io, const Request& q) {
     LockGuard unlock;
     int exitCode = 0;
     if (FileExists(file) && !Lock(io, file, exitCode)) return exitCode;
-    std::string dat = ResolveName(StandingOrderFileName(file));
+    std::string dat = StandingOrderPartner(file);
     bool konBackup = BackupExists(file), datBackup = BackupExists(dat);
     if (!konBackup && !datBackup)
         return Fail(io, file + ": keine Sicherung vorhanden (" + BackupName(file) + ")");
@@ -444,6 +452,7 @@ std::optional<int> RunCompanion(const std::vector<std::string>& args, std::ostre
                                 std::ostream& err, PackedDate today) {
     bool any = false;
     for (const std::string& a : args) {
+        if (a == "--") break;
         if (a == "--help" || a == "-h" || a == "--version" || a == "-V") return std::nullopt;
         any = any || IsCommand(a) || IsCommandOption(a);
     }

@@ -57,7 +57,8 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-// Decodes one UTF-8 sequence at text[i]; advances i. Invalid bytes give U+FFFD.
+}  // namespace
+
 char32_t DecodeUtf8(std::string_view text, size_t& i) {
     auto b = static_cast<unsigned char>(text[i++]);
     if (b < 0x80) return b;
@@ -73,9 +74,23 @@ char32_t DecodeUtf8(std::string_view text, size_t& i) {
     }
     return cp;
 }
-}  // namespace
 
 char32_t Cp437ToUnicode(uint8_t ch) { return Table[ch]; }
+
+uint8_t Cp437Upper(uint8_t ch) {
+    if (ch >= 'a' && ch <= 'z') return static_cast<uint8_t>(ch - 32);
+    switch (ch) {
+    case 0x81: return 0x9A;  // ü
+    case 0x82: return 0x90;  // é
+    case 0x84: return 0x8E;  // ä
+    case 0x86: return 0x8F;  // å
+    case 0x87: return 0x80;  // ç
+    case 0x91: return 0x92;  // æ
+    case 0x94: return 0x99;  // ö
+    case 0xA4: return 0xA5;  // ñ
+    default: return ch;
+    }
+}
 
 int UnicodeToCp437(char32_t cp) {
     if (cp < 0x80 && cp >= 0x20 && cp != 0x7F) return static_cast<int>(cp);

@@ -24,12 +24,9 @@ int Fault(const char* op, const std::string& name) { return FaultHook ? FaultHoo
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
-    }
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Cp437Upper(static_cast<uint8_t>(a[i])) != Cp437Upper(static_cast<uint8_t>(b[i])))
+            return false;
     return true;
 }
 
@@ -103,6 +100,11 @@ std::string ResolveName(const std::string& name) {
 bool NameIsAmbiguous(const std::string& name) { return Spellings(name).size() > 1; }
 
 bool FileExists(const std::string& name) { return !Spellings(name).empty(); }
+
+bool FileExistsAsWritten(const std::string& name) {
+    struct stat st {};
+    return !name.empty() && ::lstat(Native(name).c_str(), &st) == 0;
+}
 
 bool IsDirectory(const std::string& name) {
     std::error_code ec;

@@ -24,6 +24,7 @@ std::string ResolveName(const std::string& name);
 // KONTO.KON and Konto.Kon): no spelling is picked for it.
 bool NameIsAmbiguous(const std::string& name);
 bool FileExists(const std::string& name);              // any directory entry counts, in any case
+bool FileExistsAsWritten(const std::string& name);     // the same, in exactly this spelling
 bool IsDirectory(const std::string& name);
 IoStatus FileSize(const std::string& name, uint64_t& bytes);
 IoStatus ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes);

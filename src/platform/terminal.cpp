@@ -19,6 +19,7 @@
 #include <ctime>
 #include <cwchar>
 #include <deque>
+#include <span>
 #include <utility>
 #include <vector>
 #include "platform/cp437.h"
@@ -124,6 +125,7 @@ private:
     bool Poll(int timeoutMs, bool withInput);
     void HandleSignals();
     void ReadInput();
+    bool DecodeByte(char byte, std::vector<TermInput>& burst);
     void TakeMouse(std::vector<TermInput>& burst);
     bool MapKey(int code, TermKey& key) const;
     void Resized();
@@ -144,9 +146,12 @@ private:
     bool CurVisible = false;
     int CursorState = -1;  // the last curs_set value
     std::array<wchar_t, 256> Glyphs{};
+    std::array<attr_t, 256> Acs{};  // A_ALTCHARSET where the glyph is a line-drawing one
     bool UnicodeNotice = true;
     std::deque<KeyEvent> Queue;
     InputDecoder Decoder;
+    std::mbstate_t MbState{};  // a multibyte character may span two reads
+    bool MidSequence = false;
     std::vector<std::pair<int, TermKey>> CtrlKeyCodes;
     int EmptyReads = 0;
 };
@@ -159,23 +164,26 @@ void ShutdownInstance() {
 
 bool TerminalBackend::Start(std::string& error) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        error = "standard input and output must be a terminal";
+        error = "Standardein- und -ausgabe m\u00fcssen ein Terminal sein";
         return false;
     }
     const char* term = std::getenv("TERM");
     if (term == nullptr || *term == '\0') {
-        error = "TERM is not set, so the terminal type is unknown";
+        error = "TERM ist nicht gesetzt, der Terminaltyp ist unbekannt";
         return false;
     }
     if (tcgetattr(STDIN_FILENO, &ShellModes) == 0) HaveShellModes = 1;
     // Before newterm, so ncurses keeps its own handlers out of the way.
     if (!InstallSignalHandlers()) {
-        error = "cannot create the signal pipe";
+        error = "die Signal-Pipe l\u00e4sst sich nicht anlegen";
         return false;
     }
+    // The size comes from the terminal, not from LINES and COLUMNS in the environment.
+    use_env(FALSE);
+    use_tioctl(TRUE);
     Screen = newterm(nullptr, stdout, stdin);
     if (Screen == nullptr) {
-        error = std::string("unknown terminal type \"") + term + "\" (TERM)";
+        error = std::string("unbekannter Terminaltyp \"") + term + "\" (TERM)";
         return false;
     }
     set_term(Screen);
@@ -183,7 +191,7 @@ bool TerminalBackend::Start(std::string& error) {
     Active = true;
     if (StringCap("cup") == nullptr) {
         Shutdown();
-        error = std::string("terminal type \"") + term + "\" cannot position the cursor";
+        error = std::string("der Terminaltyp \"") + term + "\" kann den Cursor nicht setzen";
         return false;
     }
     raw();
@@ -276,17 +284,34 @@ void TerminalBackend::SetUpCtrlKeys() {
         {"\033[1~", KEY_HOME}, {"\033[4~", KEY_END}, {"\033[7~", KEY_HOME}, {"\033[8~", KEY_END},
         {"\033[H", KEY_HOME},  {"\033[F", KEY_END},  {"\033OH", KEY_HOME},  {"\033OF", KEY_END},
     };
-    for (const auto& [seq, code] : homeEnd)
-        if (key_defined(seq) == 0) define_key(seq, code);
+    // The arrows in both forms: a terminal may ignore the application cursor mode (CSI) or
+    // have an entry that knows only CSI while it sends SS3.
+    static const std::pair<const char*, int> arrows[] = {
+        {"\033[A", KEY_UP},   {"\033[B", KEY_DOWN}, {"\033[C", KEY_RIGHT}, {"\033[D", KEY_LEFT},
+        {"\033OA", KEY_UP},   {"\033OB", KEY_DOWN}, {"\033OC", KEY_RIGHT}, {"\033OD", KEY_LEFT},
+    };
+    for (const auto& table : {std::span(homeEnd), std::span(arrows)})
+        for (const auto& [seq, code] : table)
+            if (key_defined(seq) == 0) define_key(seq, code);
 }
 
 // What each cp437 byte shows: its Unicode character where the locale can show it in one
-// cell, else an ASCII stand-in (a non-UTF-8 locale gets + - | for frames).
+// cell; else, for lines, blocks and arrows, the terminal's line-drawing set (ncurses falls back
+// to ASCII where the terminal has none); else a one-cell ASCII stand-in.
 void TerminalBackend::SetUpGlyphs() {
     for (int ch = 0; ch < 256; ++ch) {
-        auto u = static_cast<wchar_t>(Cp437ToUnicode(static_cast<uint8_t>(ch)));
-        Glyphs[ch] =
-            wcwidth(u) == 1 ? u : static_cast<wchar_t>(AsciiFallback(static_cast<uint8_t>(ch)));
+        auto byte = static_cast<uint8_t>(ch);
+        auto u = static_cast<wchar_t>(Cp437ToUnicode(byte));
+        Acs[ch] = 0;
+        if (wcwidth(u) == 1) {
+            Glyphs[ch] = u;
+        } else if (char letter = AcsLetter(byte); letter != 0) {
+            chtype acs = NCURSES_ACS(letter);
+            Glyphs[ch] = static_cast<wchar_t>(acs & A_CHARTEXT);
+            Acs[ch] = acs & A_ATTRIBUTES;
+        } else {
+            Glyphs[ch] = static_cast<wchar_t>(AsciiFallback(byte));
+        }
     }
     UnicodeNotice = TextFits(L"\u00f6\u00df");
 }
@@ -349,7 +374,7 @@ void TerminalBackend::ShowNotice() {
 void TerminalBackend::DrawCell(int index) {
     const Cell& cell = Frame[index];
     CellStyle style = StyleFor(cell.Attr, Mode);
-    attr_t attrs = A_NORMAL;
+    attr_t attrs = Acs[cell.Char];
     if (style.Bold) attrs |= A_BOLD;
     if (style.Blink) attrs |= A_BLINK;
     if (style.Reverse) attrs |= A_REVERSE;
@@ -462,25 +487,49 @@ void TerminalBackend::TakeMouse(std::vector<TermInput>& burst) {
 
 // Takes everything ncurses can give without waiting, so nothing stays buffered inside it
 // while we block in poll.
+// Feeds one byte to the locale's decoder; false when bytes turned out to be no character
+// (an unfinished sequence cut short counts once, and the byte that cut it starts afresh).
+bool TerminalBackend::DecodeByte(char byte, std::vector<TermInput>& burst) {
+    bool clean = true;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        wchar_t wc = 0;
+        size_t n = std::mbrtowc(&wc, &byte, 1, &MbState);
+        if (n == static_cast<size_t>(-2)) {
+            MidSequence = true;
+            return clean;
+        }
+        if (n != static_cast<size_t>(-1)) {
+            MidSequence = false;
+            burst.push_back(TermInput::Character(static_cast<char32_t>(wc)));
+            return clean;
+        }
+        MbState = std::mbstate_t{};
+        clean = false;
+        if (!MidSequence) return false;  // the byte itself is none
+        MidSequence = false;
+    }
+    return false;
+}
+
 void TerminalBackend::ReadInput() {
     std::vector<TermInput> burst;
     bool any = false;
+    int undecodable = 0;
     wtimeout(stdscr, 0);
-    for (;;) {
-        wint_t wch = 0;
-        int rc = wget_wch(stdscr, &wch);
-        if (rc == ERR) break;
+    // Bytes, not wide characters: the terminal library drops an undecodable byte together
+    // with the input behind it, so the locale's decoding is done here.
+    for (int code; (code = wgetch(stdscr)) != ERR;) {
         any = true;
-        if (rc != KEY_CODE_YES) {
-            burst.push_back(TermInput::Character(static_cast<char32_t>(wch)));
+        if (code < KEY_MIN) {
+            if (!DecodeByte(static_cast<char>(code), burst)) ++undecodable;
             continue;
         }
         TermKey key;
-        if (wch == KEY_MOUSE)
+        if (code == KEY_MOUSE)
             TakeMouse(burst);
-        else if (wch == KEY_RESIZE)
+        else if (code == KEY_RESIZE)
             Resized();
-        else if (MapKey(static_cast<int>(wch), key))
+        else if (MapKey(code, key))
             burst.push_back(TermInput::Named(key));
     }
     // A terminal that stays readable but yields nothing is gone.
@@ -489,7 +538,8 @@ void TerminalBackend::ReadInput() {
     std::vector<KeyEvent> events;
     int dropped = Decoder.Decode(burst, events);
     Queue.insert(Queue.end(), events.begin(), events.end());
-    for (int i = 0; i < dropped; ++i) beep();  // a character cp437 lacks
+    // Refused like any other key: a character cp437 lacks, or bytes that are no character.
+    for (int i = 0; i < dropped + undecodable; ++i) beep();
 }
 
 bool TerminalBackend::WaitEvent(KeyEvent& event, int timeoutMs) {

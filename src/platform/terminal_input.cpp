@@ -7,6 +7,22 @@ KeyEvent Extended(uint8_t scan) { return KeyEvent{EventKind::Extended, scan, 0, 
 int8_t Sign(int v) { return static_cast<int8_t>((v > 0) - (v < 0)); }
 
 bool IsAsciiLetter(char32_t ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
+
+bool CharIn(std::span<const TermInput> burst, size_t i, char32_t low, char32_t high) {
+    return i < burst.size() && burst[i].Type == TermInput::Kind::Char && burst[i].Char >= low &&
+           burst[i].Char <= high;
+}
+
+// The index of the final character of a whole CSI or SS3 sequence starting with the ESC at
+// burst[i], or 0 when none starts there (or it is cut off).
+size_t ControlSequenceEnd(std::span<const TermInput> burst, size_t i) {
+    if (CharIn(burst, i + 1, 'O', 'O')) return CharIn(burst, i + 2, 0x40, 0x7E) ? i + 2 : 0;
+    if (!CharIn(burst, i + 1, '[', '[')) return 0;
+    size_t j = i + 2;
+    while (CharIn(burst, j, 0x30, 0x3F)) ++j;  // parameters
+    while (CharIn(burst, j, 0x20, 0x2F)) ++j;  // intermediates
+    return CharIn(burst, j, 0x40, 0x7E) ? j : 0;
+}
 }  // namespace
 
 uint8_t ScanCodeFor(TermKey key) {
@@ -64,6 +80,13 @@ int InputDecoder::Decode(std::span<const TermInput> burst, std::vector<KeyEvent>
             break;
         case TermInput::Kind::Char: {
             char32_t ch = in.Char;
+            if (ch == 27) {
+                // A key the terminal library does not know: no Esc plus menu letters.
+                if (size_t end = ControlSequenceEnd(burst, i); end != 0) {
+                    i = end;
+                    break;
+                }
+            }
             if (ch == 27 && i + 1 < burst.size() && burst[i + 1].Type == TermInput::Kind::Char &&
                 IsAsciiLetter(burst[i + 1].Char)) {
                 events.push_back(Extended(Scan::AltLetter(static_cast<char>(burst[i + 1].Char))));

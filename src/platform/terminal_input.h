@@ -61,7 +61,8 @@ struct TermInput {
 uint8_t ScanCodeFor(TermKey key);
 
 // Decodes what arrived in one go (all input readable without waiting). ESC directly followed
-// by a letter is Alt+letter; an ESC with nothing behind it is the Esc key. The mouse position
+// by a letter is Alt+letter; an ESC with nothing behind it is the Esc key; a whole CSI or SS3
+// sequence the terminal library did not turn into a key is dropped. The mouse position
 // is remembered across bursts, so a movement reports the direction since the last report.
 class InputDecoder {
 public:

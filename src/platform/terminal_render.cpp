@@ -64,3 +64,29 @@ char AsciiFallback(uint8_t ch) {
     if (ch < 128) return static_cast<char>(ch);
     return Upper[ch - 128];
 }
+
+char AcsLetter(uint8_t ch) {
+    // 0xB3-0xDA: every single, double and mixed line as its single-line shape.
+    static constexpr char Lines[] = "xuuukkuxkjjjkmvwtqnttmlvwtqnvvwwmmllnnjl";
+    static_assert(sizeof Lines == 0xDA - 0xB3 + 2);  // and the NUL
+    if (ch >= 0xB3 && ch <= 0xDA) return Lines[ch - 0xB3];
+    switch (ch) {
+    case 0xB0: return 'h';  // light shade: board of squares
+    case 0xB1:
+    case 0xB2: return 'a';  // checker board
+    case 0xDB: return '0';  // solid block
+    case 0x04: return '`';  // diamond
+    case 0x18:
+    case 0x1E: return '-';  // up arrow
+    case 0x19:
+    case 0x1F: return '.';  // down arrow
+    case 0x1A:
+    case 0x10: return '+';  // right arrow
+    case 0x1B:
+    case 0x11: return ',';  // left arrow
+    case 0xF2: return 'z';  // >=
+    case 0xF3: return 'y';  // <=
+    case 0xE3: return '{';  // pi
+    default: return 0;
+    }
+}

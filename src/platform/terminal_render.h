@@ -21,3 +21,6 @@ short TerminalColor(int pcColor);                  // PC colour 0-15 to the term
 // One ASCII character that approximates the cp437 glyph: box lines as + - | =, blocks as #,
 // accented letters as their base letter.
 char AsciiFallback(uint8_t ch);
+// The VT100 line-drawing letter (as in terminfo's acsc) for a cp437 line, block or arrow
+// glyph, 0 for the rest.
+char AcsLetter(uint8_t ch);

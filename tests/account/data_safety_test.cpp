@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include "account/account_file.h"
 #include "account/booking_record.h"
 #include "account/booking_table.h"
+#include "account/standing_orders.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
 #include "support/scenario.h"
@@ -62,26 +64,60 @@ std::string MakeTempDir() {
 }
 }  // namespace
 
-TEST(DataSafety, AFailedSaveReportsTheErrorAndKeepsTheOldFile) {
-    Scenario s;
-    std::vector<uint8_t> old = Version(1, 2);
-    s.WriteFile("KONTO.KON", old);
-    s.SetDate(1995, 4, 15);
-    s.Start({"KONTO"});
-    s.WaitIdle();
-    s.Pick(2, 2);
-    s.Type("0104\rNeu\r5\r\r");
-    s.WaitIdle();
-    AccountReplaceAttempts = 0;
-    SetFileFaultHook(FailAccountReplace);
-    s.Type("V");
-    s.WaitIdle();
-    SetFileFaultHook(nullptr);
-    ASSERT_TRUE(s.Ended());
-    EXPECT_EQ(s.ExitCode(), 101);
-    EXPECT_EQ(s.LastFatal().rfind("Runtime error 101", 0), 0u) << s.LastFatal();
-    EXPECT_EQ(s.ReadFile("KONTO.KON"), old);
-    EXPECT_EQ(AccountReplaceAttempts, 1) << "the way out must not try the save again";
+bool NoHiddenFiles(const std::string& dir) {
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string()[0] == '.') return false;
+    return true;
+}
+
+// A save that fails while the entry is open says so and offers another try: declined, the
+// program ends with the run-time error report as before; accepted once the fault is gone, the
+// bookings are saved and the entry goes on.
+TEST(DataSafety, AFailedSaveAsksToTryAgainBeforeItGivesUp) {
+    struct Case { const char* name; std::string answer; bool fixed; bool ends; };
+    const Case cases[] = {
+        {"declined", "N", false, true},
+        {"Esc", "\x1B", false, true},
+        {"tried again, still failing, then declined", "JN", false, true},
+        {"tried again after making room", "J", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        std::vector<uint8_t> old = Version(1, 2);
+        s.WriteFile("KONTO.KON", old);
+        s.SetDate(1995, 4, 15);
+        s.Start({"KONTO"});
+        s.WaitIdle();
+        s.Pick(2, 2);
+        s.Type("0104\rNeu\r5\r\r");
+        s.WaitIdle();
+        AccountReplaceAttempts = 0;
+        SetFileFaultHook(FailAccountReplace);
+        s.Type("V");
+        s.WaitIdle();
+        ASSERT_FALSE(s.Ended());
+        EXPECT_TRUE(s.AnyRowContains(Cp("Speichern nicht möglich: Fehler beim Schreiben auf die Platte"))) << s.Dump();
+        EXPECT_TRUE(s.AnyRowContains("Datei: KONTO.KON"));
+        EXPECT_TRUE(s.AnyRowContains("Noch einmal versuchen (J/N) ==>"));
+        if (c.fixed) SetFileFaultHook(nullptr);
+        for (char key : c.answer) {
+            s.Type(std::string(1, key));
+            s.WaitIdle();
+        }
+        SetFileFaultHook(nullptr);
+        EXPECT_EQ(s.Ended(), c.ends);
+        EXPECT_TRUE(NoHiddenFiles(s.Dir()));
+        if (c.ends) {
+            EXPECT_EQ(s.ExitCode(), 101);
+            EXPECT_EQ(s.LastFatal().rfind("Runtime error 101 at SaveBookings", 0), 0u) << s.LastFatal();
+            EXPECT_EQ(s.ReadFile("KONTO.KON"), old);
+            EXPECT_EQ(AccountReplaceAttempts, static_cast<int>(c.answer.size())) << "one try per answer";
+        } else {
+            EXPECT_EQ(s.ReadFile("KONTO.KON").size(), 3 * BookingRecordSize);
+            EXPECT_FALSE(s.AnyRowContains("ACHTUNG"));
+        }
+    }
 }
 
 // A real full disk: a small tmpfs in a mount namespace of a child process, filled up so that
@@ -126,6 +162,92 @@ TEST(DataSafety, AFullDiskKeepsTheOldFile) {
     EXPECT_NE(outcome, WrongCode) << "no run-time error 101 was reported";
     EXPECT_NE(outcome, SaveWorked) << "the save did not run out of room";
     EXPECT_EQ(outcome, Kept);
+}
+
+// The standing-order editor and the browser ask the same way, naming the file that failed.
+TEST(DataSafety, EditorAndBrowserAskToTryAgainToo) {
+    struct Case { const char* name; int heading, item; std::string keys; const char* file; const char* place; };
+    const Case cases[] = {
+        {"standing-order editor", 3, 1, "\x1B", "KONTO.DAT", "SaveStandingOrders"},
+        {"browser", 2, 3, "\r\r\r\r\r\r", "KONTO.KON", "SaveBookings"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        s.WriteFile("KONTO.KON", Version(1, 2));
+        s.WriteFile("KONTO.DAT", std::vector<uint8_t>(9240, 0));
+        s.Start({"KONTO"});
+        s.WaitIdle();
+        s.Pick(c.heading, c.item);
+        s.WaitIdle();
+        static std::string failing;
+        failing = c.file;
+        SetFileFaultHook([](const char* op, const std::string& name) {
+            return std::strcmp(op, "replace") == 0 && name == failing ? 101 : 0;
+        });
+        s.Type(c.keys);
+        s.WaitIdle();
+        EXPECT_TRUE(s.AnyRowContains(std::string("Datei: ") + c.file)) << s.Dump();
+        s.Type("N");
+        s.WaitIdle();
+        SetFileFaultHook(nullptr);
+        ASSERT_TRUE(s.Ended());
+        EXPECT_NE(s.LastFatal().find(c.place), std::string::npos) << s.LastFatal();
+        EXPECT_EQ(s.ReadFile("KONTO.DAT"), std::vector<uint8_t>(9240, 0));
+        EXPECT_EQ(s.ReadFile("KONTO.KON"), Version(1, 2));
+    }
+}
+
+// The same on a real full disk, in the entry: the box comes, nothing is left half-written, and
+// once the user has made room the second try saves.
+TEST(DataSafety, OnAFullDiskTheEntryWaitsForRoomAndSaves) {
+    enum Outcome { Saved = 0, NoBox = 1, Changed = 2, TempLeft = 3, NotSaved = 4, NoMount = 77 };
+    std::string dir = MakeTempDir();
+    ASSERT_FALSE(dir.empty());
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) _exit(NoMount);
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(NoMount);
+        if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) _exit(NoMount);
+        Scenario s;
+        if (chdir(dir.c_str()) != 0) _exit(NoMount);
+        std::vector<uint8_t> old = Version(1, 300);
+        Spit("KONTO.KON", old);
+        s.Start({"KONTO"});
+        s.WaitIdle();
+        s.Pick(2, 2);
+        s.Type("0104\rNeu\r5\r\r");
+        s.WaitIdle();
+        int fill = open("FILL", O_WRONLY | O_CREAT, 0600);
+        std::vector<char> page(4096, 'x');
+        while (write(fill, page.data(), page.size()) == static_cast<ssize_t>(page.size())) {}
+        off_t size = lseek(fill, 0, SEEK_END);
+        if (ftruncate(fill, size - size % 4096 - 2 * 4096) != 0) _exit(NoMount);
+        close(fill);
+        s.Type("V");
+        s.WaitIdle();
+        if (s.Ended() || !s.AnyRowContains("Speichern nicht m\x94glich")) _exit(NoBox);
+        if (Slurp("KONTO.KON") != old) _exit(Changed);
+        if (!NoHiddenFiles(".")) _exit(TempLeft);
+        unlink("FILL");
+        s.Type("J");
+        s.WaitIdle();
+        if (s.Ended() || Slurp("KONTO.KON").size() != 301 * BookingRecordSize) _exit(NotSaved);
+        _exit(NoHiddenFiles(".") ? Saved : TempLeft);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    int outcome = WEXITSTATUS(status);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    if (outcome == NoMount) GTEST_SKIP() << "no tmpfs can be mounted here";
+    EXPECT_NE(outcome, NoBox) << "no question on the full disk";
+    EXPECT_NE(outcome, Changed) << "the account changed";
+    EXPECT_NE(outcome, TempLeft) << "a temporary file was left";
+    EXPECT_NE(outcome, NotSaved) << "the second try did not save";
+    EXPECT_EQ(outcome, Saved);
 }
 
 // Killed at some moment of a save, the program leaves either the old or the new file.
@@ -253,4 +375,135 @@ TEST(DataSafety, AKilledDeletionLeavesNoOrphanStandingOrders) {
     }
     std::error_code ec;
     fs::remove_all(dir, ec);
+}
+
+namespace {
+struct stat StatOf(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st;
+}
+int Mode(const std::string& path) { return static_cast<int>(StatOf(path).st_mode & 07777); }
+}  // namespace
+
+// A standing-order file the program creates is as private as its account; a file that exists
+// keeps its mode, and a save by root keeps owner and group.
+TEST(DataSafety, NewStandingOrdersTakeTheAccountsModeAndSavesKeepTheOwner) {
+    Scenario s;
+    mode_t old = umask(077);
+    CreateAccountFile("PELTO.KON");
+    RunStandingOrders(true);
+    umask(old);
+    EXPECT_EQ(Mode(s.Path("PELTO.KON")), 0600);
+    EXPECT_EQ(Mode(s.Path("PELTO.DAT")), 0600);
+
+    s.WriteFile("KONTO.KON", Version(1, 2));
+    chmod(s.Path("KONTO.KON").c_str(), 0640);
+    ASSERT_TRUE(OpenAccountFile("KONTO.KON"));
+    RunStandingOrders(true);
+    EXPECT_EQ(Mode(s.Path("KONTO.DAT")), 0640);
+    chmod(s.Path("KONTO.DAT").c_str(), 0604);
+    SaveStandingOrders();
+    EXPECT_EQ(Mode(s.Path("KONTO.DAT")), 0604);
+
+    if (geteuid() != 0) return;            // only root may give a file away
+    ASSERT_EQ(chown(s.Path("KONTO.KON").c_str(), 65534, 65534), 0);
+    std::remove(s.Path("KONTO.DAT").c_str());
+    RunStandingOrders(true);
+    LoadBookings();
+    SaveBookings();
+    for (const char* name : {"KONTO.KON", "KONTO.DAT"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(StatOf(s.Path(name)).st_uid, 65534u);
+        EXPECT_EQ(StatOf(s.Path(name)).st_gid, 65534u);
+    }
+}
+
+// A linked account is saved through the link: the link stays, the file it names gets the
+// bookings, and the temporary lies beside that file.
+TEST(DataSafety, ASymlinkedAccountIsWrittenThroughToItsTarget) {
+    Scenario s;
+    fs::create_directory(s.Path("sync"));
+    s.WriteFile("sync/REAL.KON", Version(1, 2));
+    fs::create_symlink("sync/REAL.KON", s.Path("KONTO.KON"));
+    fs::create_symlink(s.Path("KONTO.KON"), s.Path("ZWEIT.KON"));   // a link to the link
+    const char* const names[] = {"KONTO.KON", "ZWEIT.KON"};
+    int version = 2;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(OpenAccountFile(name));
+        LoadBookingsFrom(Version(version, 3));
+        SaveBookings();
+        EXPECT_TRUE(fs::is_symlink(s.Path("KONTO.KON")));
+        EXPECT_TRUE(fs::is_symlink(s.Path("ZWEIT.KON")));
+        EXPECT_EQ(s.ReadFile("sync/REAL.KON"), Version(version, 3));
+        ++version;
+    }
+    for (const auto& e : fs::directory_iterator(s.Dir()))
+        EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+}
+
+namespace {
+std::vector<uint8_t> DatNamed(const std::string& klartext) {
+    std::vector<uint8_t> bytes(size_t{StandingOrderSlots} * StandingOrderRecordSize);
+    StandingOrderEntry e;
+    e.KLARTEXT = klartext;
+    for (int k = 0; k < StandingOrderSlots; ++k) EncodeStandingOrder(e, &bytes[size_t(k) * StandingOrderRecordSize]);
+    return bytes;
+}
+}  // namespace
+
+// Accounts whose names differ only in case each take their own standing orders; where no file
+// has the account's spelling and several match, none is taken.
+TEST(DataSafety, CaseTwinsTakeTheirOwnStandingOrdersOrNone) {
+    Scenario s;
+    for (const char* name : {"GELD.KON", "geld.kon", "Geld.Kon", "HAUS.KON"}) s.WriteFile(name, Version(1, 1));
+    for (const char* name : {"GELD.DAT", "geld.dat", "haus.DAT", "Haus.dat"}) s.WriteFile(name, DatNamed(name));
+    struct Case { const char* account; const char* partner; };
+    const Case cases[] = {{"GELD.KON", "GELD.DAT"}, {"geld.kon", "geld.dat"}, {"Geld.Kon", ""}, {"HAUS.KON", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.account);
+        EXPECT_EQ(StandingOrdersAmbiguous(c.account), *c.partner == 0);
+        if (*c.partner == 0) continue;
+        EXPECT_EQ(StandingOrderPartner(c.account), c.partner);
+        ASSERT_TRUE(OpenAccountFile(c.account));
+        RunStandingOrders(true);
+        EXPECT_EQ(StandingOrder(1).KLARTEXT.Text(), c.partner);
+    }
+    EXPECT_TRUE(NameIsAmbiguous("Geld.KON"));
+    EXPECT_EQ(ResolveName("Geld.KON"), "Geld.KON");
+    EXPECT_TRUE(FileExists("Geld.KON"));
+    EXPECT_FALSE(OpenAccountFile("Geld.KON"));
+    EXPECT_EQ(ResolveName("haus.kon"), "HAUS.KON") << "one match is taken as before";
+}
+
+TEST(DataSafety, ScreensRefuseAnAccountWithAmbiguousStandingOrders) {
+    struct Case { const char* name; int heading, item; std::string typed; bool confirm; };
+    const Case cases[] = {
+        {"Einlesen", 2, 2, "", false},
+        {"Aendern", 2, 3, "", false},
+        {"Abkuerzungen", 3, 1, "", false},
+        {"Loeschen", 2, 4, "H\r", true},
+        {"Neu over it", 2, 1, "haus\r", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        s.WriteFile("HAUS.KON", Version(1, 1));
+        for (const char* name : {"haus.DAT", "Haus.dat"}) s.WriteFile(name, DatNamed(name));
+        s.Start({"HAUS"});
+        s.WaitIdle();
+        s.Pick(c.heading, c.item);
+        s.Type(c.typed);
+        if (c.confirm) {
+            s.Press(K::Home);
+            s.Press(K::Enter);
+        }
+        s.WaitIdle();
+        EXPECT_TRUE(s.AnyRowContains(Cp("Mehrere Abkürzungsdateien passen zu diesem Konto"))) << s.Dump();
+        s.Type(" ");
+        s.WaitIdle();
+        EXPECT_EQ(s.ReadFile("HAUS.KON"), Version(1, 1));
+        for (const char* name : {"haus.DAT", "Haus.dat"}) EXPECT_EQ(s.ReadFile(name), DatNamed(name));
+    }
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include "account/account_file.h"
+#include "account/booking_record.h"
+#include "account/booking_table.h"
 #include "account/current_account.h"
 #include "app/main_loop.h"
 #include "support/scenario.h"
+#include "ui/window_stack.h"
+#include "winkit/key_reader.h"
 
 namespace {
 std::vector<uint8_t> EmptyAccount() { return {}; }
@@ -57,6 +61,8 @@ TEST(CommandLine, TheLastArgumentWinsAndMissingAccountsStayClosed) {
         {"two arguments open the second", {"A", "B"}, true, "B.kon"},
         {"lower-case file found", {"b"}, true, "b.kon"},
         {"missing account", {"C"}, false, "C.kon"},
+        {"extension given", {"A.KON"}, true, "A.KON"},
+        {"extension given in mixed case", {"b.Kon"}, true, "b.Kon"},
         {"no argument", {}, false, "DAT"},
     };
     for (const Case& c : cases) {
@@ -130,4 +136,30 @@ TEST(Dispatch, EscInTheBarChangesNothing) {
     for (int r = 1; r <= 25; ++r) after += s.Row(r);
     EXPECT_EQ(before, after);
     EXPECT_FALSE(s.Ended());
+}
+
+TEST(StartUp, ResetProgramStateLeavesNothingOfTheLastRun) {
+    Scenario s;
+    s.WriteFile("KONTO.KON", std::vector<uint8_t>(2 * BookingRecordSize, 0));
+    s.Start({"KONTO"});
+    s.WaitIdle();
+    s.Pick(2, 3);                          // the browser loads the bookings
+    s.WaitIdle();
+    s.Press(K::F2);
+    s.Type("12*3=");
+    s.Press(K::Esc);
+    s.Press(K::Esc);
+    s.Pick(5, 0);
+    s.WaitIdle();
+    ASSERT_TRUE(s.Ended());
+    ASSERT_EQ(CalcResult().Value(), 36.0);
+    ASSERT_EQ(BookingCount(), 2);
+    ResetProgramState();
+    EXPECT_FALSE(AccountIsOpen());
+    EXPECT_EQ(AccountName(), "DAT");
+    EXPECT_EQ(MenuPick().Major, 0);
+    EXPECT_EQ(CalcResult().Value(), 0.0);
+    EXPECT_EQ(BookingCount(), 0);
+    EXPECT_EQ(CurrentIdleHook(), nullptr);
+    EXPECT_EQ(TopWindow(), 0);
 }

@@ -4,7 +4,7 @@ set -u
 E2E_BIN=$(readlink -f "${1:?usage: $0 path/to/finoza}")
 if ! command -v tmux >/dev/null 2>&1; then
     echo "SKIP: tmux is not installed"
-    exit 0
+    exit 77  # ctest reports it as skipped
 fi
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 E2E_SOCKET=finoza-e2e-$$

@@ -1,6 +1,6 @@
 #!/bin/bash
 # The same main screen on the other kinds of display: 8 colours, monochrome (NO_COLOR or a
-# terminal without colours) and a locale that is not UTF-8.
+# terminal without colours) and the C locale.
 source "$(dirname "$0")/common.bash"
 
 esc=$(printf '\033')
@@ -26,6 +26,6 @@ check "8 colours" "${esc}[1m${esc}[33m${esc}[41m$status" TERM=xterm
 # Monochrome: a coloured background is reverse video, a bright foreground bold.
 check "NO_COLOR" "${esc}[1m$status${esc}[0;7m" NO_COLOR=1
 check "no colours" "${esc}[1m$status${esc}[0;7m" TERM=xterm-mono
-# Plain ASCII stand-ins for » and «, not bytes the terminal cannot show.
-check "C locale" " > Finoza  Version 1.5 < " LANG=C LC_ALL=C
+# The C locale names no character set: the terminal is taken to speak UTF-8 (C.UTF-8).
+check "C locale" "$status" LANG=C LC_ALL=C
 echo "PASS"

@@ -91,6 +91,30 @@ TEST(InputDecoder, EscapeAloneOrBeforeALetter) {
     for (const Case& c : cases) Check(decoder, c);
 }
 
+std::vector<In> Chars(std::u32string_view text) {
+    std::vector<In> burst;
+    for (char32_t ch : text) burst.push_back(In::Character(ch));
+    return burst;
+}
+
+// What the terminal library hands on, character by character, for sequences it has no key for.
+TEST(InputDecoder, UnknownControlSequencesAreSwallowedWhole) {
+    const Case cases[] = {
+        {"CSI E (keypad 5)", Chars(U"\x1b[E"), {}},
+        {"CSI 25~ (F13)", Chars(U"\x1b[25~"), {}},
+        {"CSI with parameters and an intermediate", Chars(U"\x1b[1;2 q"), {}},
+        {"Shift-F1 then a letter", Chars(U"\x1b[1;2Pk"), {Ch('k')}},
+        {"SS3 keypad digit", Chars(U"\x1bOq"), {}},
+        {"two in a row, then Esc", Chars(U"\x1b[E\x1b[25~\x1b"), {Ch(27)}},
+        {"cut off CSI: Esc and what follows", Chars(U"\x1b[2"), {Ch(27), Ch('['), Ch('2')}},
+        {"Alt+O alone", Chars(U"\x1bO"), {Ext(0x18)}},
+        {"a named key after a CSI", {In::Character(27), In::Character('['), In::Named(TermKey::Up)},
+         {Ch(27), Ch('['), Ext(0x48)}},
+    };
+    InputDecoder decoder;
+    for (const Case& c : cases) Check(decoder, c);
+}
+
 TEST(InputDecoder, MouseButtonsAndMovementSinceTheLastReport) {
     // One decoder through all rows: the position carries over from burst to burst.
     const Case cases[] = {

@@ -22,6 +22,7 @@
 #include "platform/runtime.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
+#include "platform/terminal_locale.h"
 
 namespace {
 [[noreturn]] void ChildExit(int code) { _exit(code); }
@@ -35,7 +36,9 @@ bool SameModes(const termios& a, const termios& b) {
 // the terminal's output meanwhile so the child never blocks on a full pty.
 class PtyProgram {
 public:
-    explicit PtyProgram(std::function<void(int report)> body, const char* term = "xterm-256color") {
+    // `setup` runs in the child before the terminal starts; without one the locale is C.UTF-8.
+    explicit PtyProgram(std::function<void(int report)> body, const char* term = "xterm-256color",
+                        const std::function<void()>& setup = nullptr) {
         winsize ws{};
         ws.ws_row = ScreenRows;
         ws.ws_col = ScreenCols;
@@ -51,7 +54,10 @@ public:
             login_tty(Slave);
             setenv("TERM", term, 1);
             unsetenv("NO_COLOR");
-            setlocale(LC_ALL, "C.UTF-8");
+            if (setup)
+                setup();
+            else
+                setlocale(LC_ALL, "C.UTF-8");
             SetExitHook(ChildExit);
             std::string error;
             if (StartTerminal(error) == nullptr) _exit(90);
@@ -223,6 +229,12 @@ TEST(TerminalBackend, KeySequencesArriveAsPcKeys) {
         {"Shift-Tab", "\033[Z", Events({Ext(0x0F)})},
         {"Alt+e", "\033e", Events({Ext(0x12)})},
         {"lone Esc", "\033", Events({Ch(27)})},
+        {"arrows in their CSI form", "\033[A\033[B\033[D\033[C",
+         Events({Ext(0x48), Ext(0x50), Ext(0x4B), Ext(0x4D)})},
+        {"unknown CSI and SS3 swallowed", "\033[E\033[25~\033[1;2P\033Ojq",
+         Events({Ch('q')})},
+        {"undecodable bytes beep, what follows stays", "\xFF" "y" "\xC3" "z",
+         Events({Ch('y'), Ch('z')})},
         {"left press, release", "\033[<0;10;5M\033[<0;10;5m",
          Events({{EventKind::MouseLeft, 0, 0, 0}})},
         {"movement right", "\033[<35;12;5M", Events({{EventKind::MouseMove, 0, 1, 0}})},
@@ -240,7 +252,7 @@ TEST(TerminalBackend, KeySequencesArriveAsPcKeys) {
         ASSERT_TRUE(p.WaitReports(expected));
         EXPECT_EQ(p.Reports.substr(expected - c.events.size()), c.events);
     }
-    EXPECT_NE(p.Output.find('\a'), std::string::npos);  // the beep for the euro sign
+    EXPECT_EQ(std::count(p.Output.begin(), p.Output.end(), '\a'), 3);  // euro, 0xFF, cut UTF-8
 }
 
 TEST(TerminalBackend, DrawsUnicodeAndSendsOnlyWhatChanged) {
@@ -298,6 +310,112 @@ TEST(TerminalBackend, NoticeWhileTooSmallThenRedraws) {
     size_t notice = p.Output.size();
     p.Resize(80, 25);
     ASSERT_TRUE(p.PumpUntil([&] { return p.Output.find("FRAME", notice) != std::string::npos; }));
+    p.Send("x");
+    EXPECT_EQ(p.Finish(), 0);
+}
+
+// Runs SetUpLocale under the given environment, draws a frame corner, umlauts and a Greek
+// letter, and reports the character type chosen; returns the first frame.
+std::string DrawUnderLocale(std::initializer_list<std::pair<const char*, const char*>> env,
+                            std::string& chosen) {
+    PtyProgram p(
+        [](int report) {
+            ResetScreen();
+            Write(1, 1, 0x07, "\xC9\xCD\xBB Gr\x81\xE1 \xE0!");  // ╔═╗ Grüß α!
+            PresentScreen();
+            Bell();
+            Tell(report, std::string(setlocale(LC_CTYPE, nullptr)) + "\n");
+            KeyEvent ev;
+            WaitEvent(ev, -1);
+        },
+        "xterm-256color",
+        [env] {
+            for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG", "LANGUAGE"}) unsetenv(name);
+            for (const auto& [name, value] : env) setenv(name, value, 1);
+            SetUpLocale();
+        });
+    EXPECT_TRUE(p.PumpUntil([&] { return p.Reports.find('\n') != std::string::npos; }));
+    EXPECT_TRUE(p.PumpUntil([&] { return p.Output.find('\a') != std::string::npos; }));
+    chosen = p.Reports.substr(0, p.Reports.find('\n'));
+    std::string frame = p.Output.substr(0, p.Output.find('\a'));
+    p.Send("x");
+    EXPECT_EQ(p.Finish(), 0);
+    return frame;
+}
+
+TEST(TerminalBackend, LocaleWithoutACharacterSetDrawsInUtf8) {
+    struct Case {
+        const char* name;
+        std::initializer_list<std::pair<const char*, const char*>> env;
+    };
+    const Case cases[] = {
+        {"nothing set", {}},
+        {"C", {{"LANG", "C"}}},
+        {"POSIX", {{"LC_ALL", "POSIX"}}},
+        {"de_DE.UTF-8, not installed", {{"LANG", "de_DE.UTF-8"}}},
+        {"C character type, German rest", {{"LANG", "de_DE.UTF-8"}, {"LC_CTYPE", "C"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string chosen;
+        std::string frame = DrawUnderLocale(c.env, chosen);
+        EXPECT_EQ(chosen, "C.UTF-8");
+        EXPECT_NE(frame.find("\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 Gr\xC3\xBC\xC3\x9F \xCE\xB1!"),
+                  std::string::npos);
+        EXPECT_EQ(frame.find("\033(0"), std::string::npos);
+    }
+}
+
+// A private de_DE.ISO-8859-15, made with localedef; empty when that cannot be done here.
+std::string MakeLatin9Locale() {
+    char dir[] = "/tmp/finoza-locale-XXXXXX";
+    if (mkdtemp(dir) == nullptr) return "";
+    std::string command = std::string("localedef -i de_DE -f ISO-8859-15 ") + dir +
+                          "/de_DE.ISO-8859-15 >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return "";
+    return dir;
+}
+
+TEST(TerminalBackend, LegacyLocaleDrawsInItsCharacterSetWithLineDrawing) {
+    std::string dir = MakeLatin9Locale();
+    if (dir.empty()) GTEST_SKIP() << "localedef cannot make de_DE.ISO-8859-15 here";
+    std::string chosen;
+    std::string frame =
+        DrawUnderLocale({{"LOCPATH", dir.c_str()}, {"LANG", "de_DE.ISO-8859-15"}}, chosen);
+    std::system(("rm -rf " + dir).c_str());
+    EXPECT_EQ(chosen, "de_DE.ISO-8859-15");
+    // The frame through the line-drawing set, the umlauts in Latin-9, the alpha it lacks as a.
+    std::string text;  // without the colour changes in between
+    for (size_t i = 0; i < frame.size(); ++i) {
+        size_t end = frame.find('m', i);
+        if (frame.compare(i, 2, "\033[") == 0 && end != std::string::npos &&
+            frame.find_first_not_of("0123456789;", i + 2) == end)
+            i = end;
+        else
+            text += frame[i];
+    }
+    EXPECT_NE(text.find("\033(0lqk\033(B Gr\xFC\xDF a!"), std::string::npos) << text;
+}
+
+TEST(TerminalBackend, SizeComesFromTheTerminalNotFromLinesAndColumns) {
+    PtyProgram p(
+        [](int report) {
+            ResetScreen();
+            Write(1, 1, 0x07, "FRAME");
+            PresentScreen();
+            Tell(report, "r");
+            KeyEvent ev;
+            WaitEvent(ev, -1);
+        },
+        "xterm-256color",
+        [] {
+            setenv("LINES", "10", 1);
+            setenv("COLUMNS", "20", 1);
+            setlocale(LC_ALL, "C.UTF-8");
+        });
+    ASSERT_TRUE(p.WaitReports(1));
+    ASSERT_TRUE(p.PumpUntil([&] { return p.Output.find("FRAME") != std::string::npos; }));
+    EXPECT_EQ(p.Output.find("mindestens 80x25"), std::string::npos);
     p.Send("x");
     EXPECT_EQ(p.Finish(), 0);
 }
@@ -420,5 +538,5 @@ TEST(TerminalBackend, UnknownTerminalTypeIsRefused) {
     waitpid(pid, nullptr, 0);
     close(pipeFds[0]);
     close(master);
-    EXPECT_EQ(error, "unknown terminal type \"no-such-terminal\" (TERM)");
+    EXPECT_EQ(error, "unbekannter Terminaltyp \"no-such-terminal\" (TERM)");
 }

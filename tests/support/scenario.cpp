@@ -6,22 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
-#include "account/booking_table.h"
-#include "account/current_account.h"
-#include "account/debiting.h"
-#include "account/standing_orders.h"
 #include "app/main_loop.h"
 #include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/runtime.h"
-#include "platform/console.h"
 #include "platform/screen.h"
-#include "ui/editor_key.h"
-#include "winkit/dialog_window.h"
-#include "winkit/fields.h"
-#include "winkit/key_reader.h"
-#include "winkit/menu.h"
-#include "winkit/screen_store.h"
 
 namespace fs = std::filesystem;
 
@@ -95,19 +84,9 @@ Scenario::Scenario() {
     OldDir = fs::current_path().string();
     fs::current_path(TempDir);
     // Every case starts from a fresh program, also when several run in one process.
-    ResetScreen();
-    ResetConsole();
-    ResetDialogWindows();
-    ResetScreenStore();
-    ResetKeyReader();
-    ResetMenus();
-    ResetFieldReaders();
-    InitEditorKey();
-    ResetBookingTable();
-    ResetStandingOrders();
-    SetDebitHooks({});
-    ResetCurrentAccount();
     InstallBackend(&Platform);
+    ResetTerminationActions();
+    ResetProgramState();
     SetExitHook(ThrowExit);
 }
 
