@@ -13,8 +13,9 @@ struct CheckResult {
 };
 
 // An amount beyond this is no sum of money but damaged bytes (a Real48 has no NaN or
-// infinity; such bytes decode to numbers near 10^38).
-constexpr double LargestAmount = 1e12;
+// infinity; such bytes decode to numbers near 10^38). Below it a Real48 still holds a
+// balance to a fraction of a cent, so the chain can be checked and rebuilt.
+constexpr double LargestAmount = 1e9;
 
 CheckResult CheckAccountRecords(const CliAccount& account, int currentYear);
 // The standing-order file as read; `exists` false when there is none (not a finding).

@@ -36,15 +36,22 @@ int ReadCliAccount(const std::string& argument, CliAccount& account, std::string
         message = account.File + ": ist ein Verzeichnis, kein Konto";
         return 5;
     }
-    if (IoStatus st = ReadWholeFile(account.File, account.Bytes); !st) {
+    std::vector<uint8_t> bytes;
+    if (IoStatus st = ReadWholeFile(account.File, bytes); !st) {
         message = IoMessage(account.File, st.code);
         return st.code;
     }
+    DecodeCliAccount(std::move(bytes), account);
+    return 0;
+}
+
+void DecodeCliAccount(std::vector<uint8_t> bytes, CliAccount& account) {
+    account.Bytes = std::move(bytes);
     size_t whole = account.Bytes.size() / BookingRecordSize;
     account.TrailingBytes = account.Bytes.size() % BookingRecordSize;
+    account.Records.clear();
     account.Records.reserve(whole);
     for (size_t i = 0; i < whole; ++i) account.Records.push_back(DecodeBooking(&account.Bytes[i * BookingRecordSize]));
-    return 0;
 }
 
 std::string Amount(Real48 value) { return FormatFixed(value, 1, 2); }

@@ -22,6 +22,8 @@ std::string NameFromArgument(const std::string& argument);
 // The argument as the screens take it: converted from the locale's encoding, ".kon" appended
 // unless it ends so already.
 std::string AccountFileFromArgument(const std::string& argument);
+// The account file's bytes taken apart into its whole records.
+void DecodeCliAccount(std::vector<uint8_t> bytes, CliAccount& account);
 // 0, or the classic error number (5 also for a directory); `message` then says what failed.
 int ReadCliAccount(const std::string& argument, CliAccount& account, std::string& message);
 std::string IoMessage(const std::string& file, int code);   // "KONTO.KON: Datei nicht gefunden"

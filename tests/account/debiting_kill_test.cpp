@@ -276,3 +276,32 @@ TEST(DebitingKill, ANoteForAnotherAccountStateIsDiscarded) {
     note[100] ^= 1;
     EXPECT_FALSE(DebitIntentMatches(note, account, out)) << "a damaged note";
 }
+
+// A note left by a killed pass (the account saved, the due dates not): the next screen that
+// works on the account takes the due dates from it first, and a note whose account was not
+// saved goes without touching the due dates.
+TEST(DebitingKill, ALeftNoteIsSettledBeforeTheAccountIsWorkedOn) {
+    Scenario s;
+    Outcome reference = Reference(s);
+    WriteStartFiles(s);
+    const std::vector<uint8_t> oldKon = s.ReadFile("KONTO.KON"), oldDat = s.ReadFile("KONTO.DAT");
+    struct Case {
+        const char* name;
+        void (*open)();
+        bool accountSaved;
+    };
+    const Case cases[] = {
+        {"the browser's load", [] { ASSERT_TRUE(OpenAccountFile("KONTO.KON")); LoadBookings(); }, true},
+        {"the standing-order editor", [] { ASSERT_TRUE(OpenAccountFile("KONTO.KON")); RunStandingOrders(true); }, true},
+        {"the account never saved", [] { ASSERT_TRUE(OpenAccountFile("KONTO.KON")); LoadBookings(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.WriteFile("KONTO.KON", c.accountSaved ? reference.Kon : oldKon);
+        s.WriteFile("KONTO.DAT", oldDat);
+        s.WriteFile(DebitIntentFileName("KONTO.KON"), EncodeDebitIntent(reference.Kon, reference.Dat));
+        c.open();
+        EXPECT_FALSE(s.FileExists(DebitIntentFileName("KONTO.KON")));
+        EXPECT_TRUE(s.ReadFile("KONTO.DAT") == (c.accountSaved ? reference.Dat : oldDat));
+    }
+}

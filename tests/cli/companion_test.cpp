@@ -11,6 +11,7 @@
 #include <sstream>
 #include "account/account_lock.h"
 #include "account/booking_record.h"
+#include "account/debit_intent.h"
 #include "account/standing_orders.h"
 #include "base/dates.h"
 #include "platform/files.h"
@@ -487,4 +488,34 @@ TEST(Companion, DueUpToAGivenDate) {
     ASSERT_EQ(r.Code, 0) << r.Err;
     EXPECT_EQ(Lines(r.Out).size(), 5u);
     EXPECT_EQ(Lines(r.Out).back(), "3 Buchungen f\xC3\xA4llig bis 15.06.1995.");
+}
+
+// A pass killed after the account was saved: the reports see the due dates of its note and
+// write nothing; --book-due settles the note and finds nothing more due.
+TEST(Companion, TheNoteOfAKilledPassCountsForTheReports) {
+    Scenario s;
+    s.WriteFile("KONTO.KON", Kon(Salary));
+    s.WriteFile("KONTO.DAT", Dat(Overdue));
+    fs::create_directory(s.Path("fertig"));
+    s.WriteFile("fertig/KONTO.KON", Kon(Salary));
+    s.WriteFile("fertig/KONTO.DAT", Dat(Overdue));
+    ASSERT_EQ(Companion({"--book-due", "fertig/KONTO"}).Code, 0);
+    std::vector<uint8_t> kon = s.ReadFile("fertig/KONTO.KON"), dat = s.ReadFile("fertig/KONTO.DAT");
+    s.WriteFile("KONTO.KON", kon);
+    s.WriteFile("KONTO.DAT.neu", EncodeDebitIntent(kon, dat));
+    auto before = Snapshot(s);
+    EXPECT_TRUE(Companion({"--due", "KONTO", "--format=tsv"}).Out.empty());
+    EXPECT_EQ(Companion({"--check", "KONTO"}).Code, 0);
+    EXPECT_EQ(Snapshot(s), before);
+    EXPECT_EQ(Companion({"--book-due", "KONTO"}).Out, "Nichts f\xC3\xA4llig.\n");
+    EXPECT_EQ(s.ReadFile("KONTO.DAT"), dat);
+    EXPECT_FALSE(s.FileExists("KONTO.DAT.neu"));
+}
+
+TEST(Companion, BookDueWithoutAStandingOrderFileCreatesNone) {
+    Scenario s;
+    s.WriteFile("KONTO.KON", Kon(Salary));
+    Result r = Companion({"--book-due", "KONTO"});
+    EXPECT_EQ(r.Code, 0);
+    EXPECT_FALSE(s.FileExists("KONTO.DAT"));
 }
