@@ -375,7 +375,8 @@ TEST(Companion, AJournalToolComesToTheLastBalance) {
         GTEST_SKIP() << "neither hledger nor ledger is installed";
     Scenario s;
     std::vector<Booking> many = Three;
-    many.push_back({"241290", Cp("Geschenk (für \"Tom\"); 2 Stück").c_str(), 0, 1999});
+    const std::string odd = Cp("Geschenk (für \"Tom\"); 2 Stück");
+    many.push_back({"241290", odd.c_str(), 0, 1999});
     many.push_back({"000000", "ohne Datum", 0, 1});
     s.WriteFile("KONTO.KON", Kon(many));
     ASSERT_EQ(Companion({"--export", "journal", "KONTO", "konto.journal"}).Code, 0);

@@ -11,7 +11,9 @@ K=$E2E_DIR/konten
 mkdir "$K"
 E2E_CWD=$K
 FAKE=(faketime '1995-04-15 10:00:00')
-finoza() { (cd "$K" && FAKETIME_DONT_FAKE_MONOTONIC=1 "${FAKE[@]}" "$E2E_BIN" "$@"); }
+finoza() {
+    (cd "$K" && FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=verify_asan_link_order=0 "${FAKE[@]}" "$E2E_BIN" "$@")
+}
 
 # KONTO.KON: one booking "Gehalt" of 5000.00 on 01.03.95. KONTO.DAT: slot 1 "Miete", 650.00
 # monthly from 01.03.1995, credit limit -500000.00; 29 empty slots.
@@ -55,7 +57,7 @@ finoza --status konto --repair 2>/dev/null; [ $? = 2 ] || fail "a misplaced --re
 
 # --- the screens open the account and show the bookings -------------------------------------
 E2E_ARGS=konto
-start_program FAKETIME_DONT_FAKE_MONOTONIC=1 -- faketime "'1995-04-15 10:00:00'"
+start_program FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=verify_asan_link_order=0 -- faketime "'1995-04-15 10:00:00'"
 wait_for_text "Version 1.5"
 keys Right Enter Down Enter                                 # Konten, Einlesen
 wait_for_text "VERWENDUNGSZWECK"
