@@ -122,6 +122,8 @@ void RunStandingOrders(bool LoadOnly) {
         return;
     }
     FileName = name;
+    // Refused before anything is booked, as an account file we may not write is.
+    if (IoStatus st = CheckWritable(FileName); !st) Fail(st.code, "RunStandingOrders");
     std::array<StandingOrderEntry, StandingOrderSlots> slots;
     if (IoStatus st = ReadSlots(AccountFileName(), FileName, slots); !st) Fail(st.code, "RunStandingOrders");
     if (LoadOnly) {
@@ -172,9 +174,10 @@ void SaveStandingOrders() {
     SaveOrStop("SaveStandingOrders", FileName, [] {
         std::vector<uint8_t> bytes;
         if (IoStatus st = SlotFileBytes(bytes); !st) return st;
-        // A new file is as private as its account.
+        // A new file is as private as its account; the state before this save stays one step back.
         SaveOptions options;
         options.ModeLike = AccountFileName();
+        options.KeepBackup = true;
         return ReplaceFile(FileName, bytes, options);
     });
 }

@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "tools/calculator.h"
+#include "tools/editor/editor_files.h"
 #include "ui/dialogs.h"
 #include "ui/editor_key.h"
 #include "ui/window_stack.h"
@@ -101,6 +102,7 @@ void ResetProgramState() {
     ResetMenus();
     ResetFieldReaders();
     InitFieldEditors();
+    InitTextEditor();
     InitBookingForm();
     ResetBookingTable();
     ResetStandingOrders();

@@ -8,6 +8,7 @@
 #include "account/standing_order_editor.h"
 #include "app/main_loop.h"
 #include "tools/calculator.h"
+#include "tools/editor/editor_files.h"
 #include "ui/dialogs.h"
 #include "winkit/dialog_window.h"
 #include "winkit/direct_write.h"
@@ -76,7 +77,7 @@ constexpr MainMenuEntry Entries[] = {
     {"Rechner ",            false,         false,  RunCalculator,     13},
     {"Speicher",            false,         false,  nullptr,           14},
     {"OS-Shell",            false,         Cursor, nullptr,           15},
-    {"Editor  ",            false,         Cursor, nullptr,           16},
+    {"Editor  ",            false,         Cursor, RunTextEditor,     16},
     {"Kalender",            false,         false,  nullptr,           17},
     {"Info    ",            false,         false,  AboutBox,          18},
     {"\\  Quit  ",          false,         false,  nullptr,           -1},

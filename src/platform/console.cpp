@@ -8,6 +8,7 @@ ConsoleRegion Region;
 int CurX = 1, CurY = 1;                    // relative to the region
 uint8_t Attr = 0x07;
 int PendingScan = -1;                      // second half of an extended key
+int PendingChar = -1;                      // a key ConsoleWaitKey took from the queue
 
 int Width() { return Region.X2 - Region.X1 + 1; }
 int Height() { return Region.Y2 - Region.Y1 + 1; }
@@ -48,6 +49,7 @@ void ResetConsole() {
     CurX = CurY = 1;
     Attr = 0x07;
     PendingScan = -1;
+    PendingChar = -1;
     SyncCursor();
 }
 
@@ -104,9 +106,33 @@ void ConsoleWriteChar(uint8_t ch) {
     SyncCursor();
 }
 
-bool ConsoleKeyPressed() { return PendingScan >= 0 || EventPending(); }
+bool ConsoleKeyPressed() { return PendingChar >= 0 || PendingScan >= 0 || EventPending(); }
+
+bool ConsoleWaitKey(int timeoutMs) {
+    if (PendingChar >= 0 || PendingScan >= 0) return true;
+    for (;;) {
+        // A zero timeout must not count as waiting: look before asking for an event.
+        if (timeoutMs == 0 && !EventPending()) return false;
+        KeyEvent ev;
+        if (!WaitEvent(ev, timeoutMs)) return false;
+        if (ev.Kind == EventKind::Char && ev.Code != 0) {
+            PendingChar = ev.Code;
+            return true;
+        }
+        if (ev.Kind == EventKind::Extended) {
+            PendingChar = 0;
+            PendingScan = ev.Code;
+            return true;
+        }
+    }
+}
 
 uint8_t ConsoleReadKey() {
+    if (PendingChar >= 0) {
+        auto ch = static_cast<uint8_t>(PendingChar);
+        PendingChar = -1;
+        return ch;
+    }
     if (PendingScan >= 0) {
         auto scan = static_cast<uint8_t>(PendingScan);
         PendingScan = -1;

@@ -30,3 +30,6 @@ void ConsoleWriteChar(uint8_t ch);
 std::string ConsoleReadLine(int maxLength = 255);    // editing with Backspace; Return ends
 bool ConsoleKeyPressed();                  // a key (not a mouse event) is waiting
 uint8_t ConsoleReadKey();                  // direct: extended keys as 0, then the scan code
+// Blocks until a key can be read at once (true) or timeoutMs passes (false; 0: only looks).
+// Mouse events met on the way are dropped.
+bool ConsoleWaitKey(int timeoutMs);

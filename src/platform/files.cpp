@@ -66,6 +66,7 @@ int RuntimeCodeFromErrno(int err) {
     case EDQUOT:
     case EFBIG: return 101;
     case EBADF: return 103;
+    case EWOULDBLOCK: return 32;       // a lock held elsewhere
     case ENAMETOOLONG: return 3;
     default: return 100;
     }
@@ -286,8 +287,9 @@ int KeepBackup(const Place& p, const struct stat& old) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = p.Dir + "/" + TempPrefix(p) + std::to_string(::getpid()) + "-" + std::to_string(100 + attempt);
         if (ActiveTemps.count(temp)) continue;
-        if (::link(p.Path().c_str(), temp.c_str()) == 0) break;
-        if (errno == EEXIST) continue;
+        int refused = Fault("link", p.Path());
+        if (!refused && ::link(p.Path().c_str(), temp.c_str()) == 0) break;
+        if (!refused && errno == EEXIST) continue;
         int fd = CreateTemp(p, 0600, temp);
         if (fd < 0) return errno;
         int err = ::fchmod(fd, old.st_mode & 07777) != 0 ? errno : CopyInto(p.Path(), fd);
@@ -423,7 +425,10 @@ IoStatus ReplaceFile(const std::string& name, std::span<const uint8_t> bytes, co
     return CommitSave(s);
 }
 
-std::string BackupName(const std::string& name) { return FileNameFromUtf8(BackupPath(FileBehind(name))); }
+std::string BackupName(const std::string& name) {
+    std::string path = BackupPath(FileBehind(name));
+    return FileNameFromUtf8(path.rfind("./", 0) == 0 ? path.substr(2) : path);
+}
 
 bool BackupExists(const std::string& name) {
     struct stat st {};
@@ -449,7 +454,9 @@ IoStatus RestoreBackup(const std::string& name) {
         ::close(fd);
         return {FileInUseCode};
     }
-    int err = ::renameat2(AT_FDCWD, backup.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno;
+    int err = Fault("exchange", name) ? EINVAL
+              : ::renameat2(AT_FDCWD, backup.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0 ? 0
+                                                                                                       : errno;
     if (err == EINVAL || err == ENOSYS || err == ENOTSUP) {
         // No atomic exchange here: the file keeps a second name while the backup moves in.
         std::string temp;

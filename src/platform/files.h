@@ -93,6 +93,8 @@ void RememberStartDirectory();
 
 // Tests inject failures: the hook sees each write-type operation and may return a classic
 // error number to make it fail (0 lets it pass). `op` is "replace" (the begin of a save),
-// "commit" (a save's temporary is written, before the rename), "create", "delete" or "append".
+// "commit" (a save's temporary is written, before the rename), "link" (the backup's second
+// name; refused, the backup is copied), "restore", "exchange" (refused, a restore swaps the
+// files without the atomic exchange), "create", "delete" or "append".
 using FileFaultHook = int (*)(const char* op, const std::string& name);
 void SetFileFaultHook(FileFaultHook hook);

@@ -485,8 +485,6 @@ void TerminalBackend::TakeMouse(std::vector<TermInput>& burst) {
     burst.push_back(TermInput::Pointer(action, me.x, me.y));
 }
 
-// Takes everything ncurses can give without waiting, so nothing stays buffered inside it
-// while we block in poll.
 // Feeds one byte to the locale's decoder; false when bytes turned out to be no character
 // (an unfinished sequence cut short counts once, and the byte that cut it starts afresh).
 bool TerminalBackend::DecodeByte(char byte, std::vector<TermInput>& burst) {
@@ -511,6 +509,8 @@ bool TerminalBackend::DecodeByte(char byte, std::vector<TermInput>& burst) {
     return false;
 }
 
+// Takes everything ncurses can give without waiting, so nothing stays buffered inside it
+// while we block in poll.
 void TerminalBackend::ReadInput() {
     std::vector<TermInput> burst;
     bool any = false;

@@ -154,6 +154,14 @@ bool PassUnderStrace(const std::vector<std::string>& options, int& childStatus) 
     return attached;
 }
 
+// Whether the allocator asks the kernel for memory depends on the heap the run starts with, so
+// those calls do not repeat from one run to the next; they touch no file either.
+bool Repeatable(const std::string& name) {
+    for (const char* memory : {"brk", "mmap", "munmap", "mremap", "mprotect", "madvise", "futex"})
+        if (name == memory) return false;
+    return true;
+}
+
 // The pass's system calls in order, by name, from the marker on.
 std::vector<std::string> PassSyscalls(const std::string& traceFile) {
     std::ifstream in(traceFile);
@@ -167,7 +175,7 @@ std::vector<std::string> PassSyscalls(const std::string& traceFile) {
             started = true;
             continue;
         }
-        if (started && name != "exit_group") calls.push_back(name);
+        if (started && name != "exit_group" && Repeatable(name)) calls.push_back(name);
     }
     return calls;
 }
@@ -242,7 +250,7 @@ TEST(DebitingKill, RandomKillsOfThePassAndOfItsSuccessorsBookEveryPeriodOnce) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<long> delay(0, passUs + passUs / 4);
     int kills = 0;
-    for (int round = 0; round < 150; ++round) {
+    for (int round = 0; round < 250; ++round) {
         WriteStartFiles(s);
         for (int attempt = 0; attempt < 2; ++attempt) {
             child = StartPassChild(go);

@@ -1,0 +1,378 @@
+#include "tools/editor/editor_commands.h"
+#include "platform/console.h"
+#include "tools/editor/editor_blocks.h"
+#include "tools/editor/editor_find.h"
+#include "tools/editor/editor_view.h"
+#include "ui/editor_key.h"
+#include "ui/wordstar_keys.h"
+
+using namespace WordStar;
+
+namespace {
+bool EditAllowed = true;
+
+std::string& Buf() { return Editor().LineBuffer; }
+int Length() { return static_cast<int>(Buf().size()); }
+uint8_t CharAt(int col) { return static_cast<uint8_t>(Buf()[static_cast<size_t>(col - 1)]); }
+
+void ShowCursorLine(int from) { ShowLine(Editor().Row, from, Buf()); }
+
+void PrefixShown(const char* text) {
+    if (Editor().ShowStatus) StatusText(1, text, false, false);
+}
+
+void TypeChar() {
+    EditorState& s = Editor();
+    std::string& b = Buf();
+    if (b.size() == MaxLineLength && b.back() == ' ') b.pop_back();
+    if (b.size() >= MaxLineLength || s.Col > MaxLineLength) {
+        EditorBell();
+        return;
+    }
+    PadLine();
+    auto at = static_cast<size_t>(s.Col - 1);
+    if (!OverwriteMode()) {
+        b.insert(at, 1, static_cast<char>(s.Key));
+        ShowCursorLine(s.Col);
+    } else {
+        if (at < b.size()) b[at] = static_cast<char>(s.Key);
+        else b.push_back(static_cast<char>(s.Key));
+        ShowCell(s.Row, s.Col, s.Key);
+    }
+    ++s.Col;
+}
+
+void DeleteChar() {
+    Buf().erase(static_cast<size_t>(Editor().Col - 1), 1);
+    ShowCursorLine(Editor().Col);
+}
+
+void JoinNextLine() {
+    EditorState& s = Editor();
+    if (OnLastLine()) return;
+    std::string_view next = LineView(*s.Text, CurIndex() + 1);
+    if (Buf().size() + next.size() > MaxLineLength) {
+        EditorBell();
+        return;
+    }
+    Buf().append(next);
+    ShowCursorLine(s.Col);
+    DeleteLine(*s.Text, CurIndex() + 1);
+    RedrawFrom(s.Row + 1, CurIndex() + 1);
+}
+
+void DeleteForward() {
+    if (Length() >= Editor().Col) {
+        DeleteChar();
+    } else {
+        PadLine();
+        JoinNextLine();
+    }
+}
+
+void DeleteBackward() {
+    EditorState& s = Editor();
+    if (s.Col > 1) {
+        --s.Col;
+        if (Length() >= s.Col) DeleteChar();
+    } else if (s.LineNo > 1) {
+        LineUp();
+        s.Col = Length() + 1;
+        JoinNextLine();
+    }
+}
+
+void DeleteWord() {
+    EditorState& s = Editor();
+    if (Length() < s.Col) {
+        PadLine();
+        JoinNextLine();
+        return;
+    }
+    int i = s.Col;
+    if (IsWordChar(CharAt(i))) {
+        while (i <= Length() && IsWordChar(CharAt(i))) ++i;
+    } else {
+        ++i;
+    }
+    while (i <= Length() && CharAt(i) == ' ') ++i;
+    Buf().erase(static_cast<size_t>(s.Col - 1), static_cast<size_t>(i - s.Col));
+    ShowCursorLine(s.Col);
+}
+
+void DeleteCurrentLine() {
+    EditorState& s = Editor();
+    if (OnLastLine()) {
+        Buf().clear();
+        StoreLine();
+        ShowCursorLine(s.LeftCol + 1);
+    } else {
+        RepeatKey() = CtrlY;
+        while (s.Key == CtrlY && !OnLastLine()) {
+            DeleteLine(*s.Text, CurIndex());  // the next line takes its place
+            RedrawFrom(s.Row, CurIndex());
+        }
+        RepeatKey() = 0;
+        if (s.Key == CtrlY) RedrawFrom(1, TopLine());
+    }
+    Buf() = std::string(LineView(*s.Text, CurIndex()));
+    s.Col = 1;
+}
+
+void SplitLine() {
+    EditorState& s = Editor();
+    do {
+        auto at = static_cast<size_t>(s.Col - 1);
+        std::string tail = at < Buf().size() ? Buf().substr(at) : std::string();
+        if (at < Buf().size()) Buf().resize(at);
+        uint32_t index = CurIndex();
+        InsertLineAfter(*s.Text, index, tail);
+        StoreLine();
+        RedrawFrom(s.Row, CurIndex());
+    } while (s.Key != 0);
+    RepeatKey() = 0;
+}
+
+void NewLine() {
+    if (!OverwriteMode()) SplitLine();
+    Editor().Col = 1;
+    LineDown();
+}
+
+void Tab() {
+    int& col = Editor().Col;
+    if (col < 246) col = (col / 8 + 1) * 8;
+}
+
+void ToggleMode() {
+    OverwriteMode() = !OverwriteMode();
+    if (Editor().ShowStatus)
+        StatusText(26 + Editor().StatusShift, OverwriteMode() ? "\x9A" "berschreiben" : "Einf\x81gen", true, true);
+}
+
+void ControlChar() {
+    EditorState& s = Editor();
+    PrefixShown("^P");
+    auto c = static_cast<uint8_t>(ReadEditorKey() & 0x1F);
+    if (s.ShowStatus) {
+        StatusText(1, "  ", false, false);
+        PlaceCursor();
+    }
+    if (c != CtrlJ && c != CtrlM && c != CtrlZ) {
+        s.Key = c;
+        TypeChar();
+    }
+    s.Key = 0;
+}
+
+void TopOfWindow() {
+    EditorState& s = Editor();
+    StoreLine();
+    s.LineNo = s.LineNo - static_cast<uint32_t>(s.Row) + 1;
+    s.Row = 1;
+    Buf() = std::string(LineView(*s.Text, CurIndex()));
+}
+
+void BottomOfWindow() {
+    EditorState& s = Editor();
+    StoreLine();
+    while (!OnLastLine() && s.Row < s.LastCursorRow) {
+        ++s.Row;
+        ++s.LineNo;
+    }
+    Buf() = std::string(LineView(*s.Text, CurIndex()));
+}
+
+void BlockCommand() {
+    EditorState& s = Editor();
+    PrefixShown("^K");
+    s.Key = ReadEditorKey();
+    switch (CommandLetter(s.Key)) {
+    case 'D': case 'X': case 'S': case 'Q': case 'M': s.Key = Esc; break;
+    case 'Y': DeleteBlock(); break;
+    case 'R': ReadFile(); break;
+    case 'W': WriteBlock(); break;
+    case 'C': CopyBlock(); break;
+    case 'V': MoveBlock(); break;
+    default: break;
+    }
+    PrefixShown("  ");
+}
+
+void Execute() {
+    EditorState& s = Editor();
+    switch (s.Key) {
+    case CtrlA: WordLeft(); break;
+    case CtrlC: PageDown(); break;
+    case CtrlD: if (s.Col < MaxLineLength) ++s.Col; break;
+    case CtrlE: LineUp(); break;
+    case CtrlF: WordRight(); break;
+    case CtrlG: DeleteForward(); break;
+    case CtrlH: DeleteBackward(); break;
+    case CtrlI: Tab(); break;
+    case CtrlK: BlockCommand(); break;
+    case CtrlL: RepeatSearch(); break;
+    case CtrlM: NewLine(); break;
+    case CtrlN: RepeatKey() = CtrlN; SplitLine(); break;
+    case CtrlP: ControlChar(); break;
+    case CtrlQ: QuickCommand(); break;
+    case CtrlR: PageUp(); break;
+    case CtrlS: if (s.Col > 1) --s.Col; break;
+    case CtrlT: DeleteWord(); break;
+    case CtrlV: ToggleMode(); break;
+    case CtrlW: ScrollDown(); break;
+    case CtrlX: LineDown(); break;
+    case CtrlY: DeleteCurrentLine(); break;
+    case CtrlZ: ScrollUp(); break;
+    default:
+        if (s.Key >= 0x20) TypeChar();
+        break;
+    }
+}
+}  // namespace
+
+bool IsWordChar(uint8_t ch) {
+    if ((ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) return true;
+    switch (ch) {
+    case 0x84: case 0x94: case 0x81: case 0x8E: case 0x99: case 0x9A: case 0xE1: return true;
+    default: return false;
+    }
+}
+
+bool& EditCommandsAllowed() { return EditAllowed; }
+void ResetEditorCommands() { EditAllowed = true; }
+
+char CommandLetter(uint8_t key) {
+    if (key >= 1 && key <= 26) return static_cast<char>(key + 0x40);
+    if (key >= 'a' && key <= 'z') return static_cast<char>(key - 0x20);
+    if (key >= 'A' && key <= 'Z') return static_cast<char>(key);
+    return 0;
+}
+
+void WordRight() {
+    EditorState& s = Editor();
+    if (Length() < s.Col) {
+        if (OnLastLine()) return;
+        LineDown();
+        s.Col = 1;
+        if (Length() > 0 && IsWordChar(CharAt(1))) return;
+    }
+    while (s.Col <= Length() && IsWordChar(CharAt(s.Col))) ++s.Col;
+    while (s.Col <= Length() && !IsWordChar(CharAt(s.Col))) ++s.Col;
+}
+
+void WordLeft() {
+    EditorState& s = Editor();
+    if (Length() < s.Col) s.Col = Length() + 1;
+    --s.Col;
+    while (s.Col > 0 && !IsWordChar(CharAt(s.Col))) --s.Col;
+    if (s.Col == 0) {
+        if (s.LineNo > 1) {
+            LineUp();
+            s.Col = Length();
+        }
+    } else {
+        while (s.Col > 0 && IsWordChar(CharAt(s.Col))) --s.Col;
+    }
+    ++s.Col;
+}
+
+void GoTextStart() {
+    EditorState& s = Editor();
+    StoreLine();
+    s.LineNo = 1;
+    Buf() = std::string(LineView(*s.Text, 0));
+    s.Col = 1;
+    s.Row = 1;
+    s.LeftCol = 0;
+    RedrawFrom(1, 0);
+}
+
+void GoTextEnd() {
+    EditorState& s = Editor();
+    StoreLine();
+    uint32_t last = LineCount(*s.Text);
+    uint32_t steps = last - s.LineNo;
+    uint32_t room = static_cast<uint32_t>(s.LastCursorRow - s.Row);
+    s.Row += static_cast<int>(steps < room ? steps : room);
+    s.LineNo = last;
+    Buf() = std::string(LineView(*s.Text, CurIndex()));
+    TrimLine();
+    s.Col = Length() + 1;
+    if (s.Col > s.LeftCol + s.Width) s.LeftCol = s.Col - s.Width;
+    RedrawFrom(1, TopLine());
+}
+
+void QuickCommand() {
+    EditorState& s = Editor();
+    PrefixShown("^Q");
+    s.Key = ReadEditorKey();
+    switch (CommandLetter(s.Key)) {
+    case 'R': GoTextStart(); break;
+    case 'C': GoTextEnd(); break;
+    case 'E': TopOfWindow(); break;
+    case 'X': BottomOfWindow(); break;
+    case 'S': s.Col = 1; break;
+    case 'D':
+        TrimLine();
+        s.Col = Length() + 1;
+        break;
+    case 'L':
+        if (!EditAllowed) break;
+        Buf() = std::string(LineView(*s.Text, CurIndex()));
+        TrimLine();
+        ShowCursorLine(s.LeftCol + 1);
+        if (Length() < s.Col) s.Col = Length() + 1;
+        break;
+    case 'Y':
+        if (!EditAllowed) break;
+        if (Length() >= s.Col) Buf().resize(static_cast<size_t>(s.Col - 1));
+        ShowCursorLine(s.Col);
+        break;
+    case 'F':
+        if (!EditAllowed) break;
+        FindCommand(true);
+        SetLastSearchKind(SearchKind::Find);
+        break;
+    case 'A':
+        if (!EditAllowed) break;
+        ReplaceCommand(true);
+        SetLastSearchKind(SearchKind::Replace);
+        break;
+    default: break;
+    }
+    PrefixShown("  ");
+}
+
+void EditText(EditorText& text, int& col, int& row, uint32_t& lineNo, int width, int height,
+              bool showStatus, bool shortLoad) {
+    EditorState& s = Editor();
+    s = EditorState{};
+    s.Text = &text;
+    s.Col = col;
+    s.Row = row;
+    s.LineNo = lineNo;
+    s.Width = width;
+    s.Height = height;
+    s.ShowStatus = showStatus;
+    StartView();
+    bool bellDue = shortLoad;
+    do {
+        if (s.ShowStatus) ShowPosition();
+        // A shortened text keeps saying so; low memory rings at every key as well.
+        bool low = MaxFree() < LowMemoryLimit;
+        if (low || shortLoad) {
+            GotoXY(1, 1);
+            ConsoleWrite(low || bellDue ? "\x07" "SpeicherVoll!" : "SpeicherVoll!");
+            bellDue = false;
+        }
+        HorizontalScroll(true);
+        PlaceCursor();
+        s.Key = ReadEditorKey();
+        Execute();
+    } while (s.Key != Esc);
+    StoreLine();
+    col = s.Col;
+    row = s.Row;
+    lineNo = s.LineNo;
+}

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+#include "platform/files.h"
+#include "tools/editor/editor_fixture.h"
+
+namespace {
+const std::string Five = "zeile1\r\nabcdefgh\r\nmitte\r\nxyz12345\r\nzeile5";
+
+std::string Saved(Scenario& s) {
+    EndEditor(s, 'j');
+    return Str(s.ReadFile("t.txt"));
+}
+
+// Moves the cursor from line 1, column 1 to (line, col).
+void Go(Scenario& s, int line, int col) {
+    s.Press(K::CtrlPgUp);
+    s.Press(K::Down, line - 1);
+    s.Press(K::Right, col - 1);
+}
+
+void Mark(Scenario& s, int line, int col) {
+    Go(s, line, col);
+    s.Press(K::Enter);
+}
+
+void Command(Scenario& s, char letter) {
+    Ctrl(s, 'K');
+    s.Type(std::string(1, letter));
+}
+
+int FailCommit(const char* op, const std::string&) { return std::string(op) == "commit" ? 101 : 0; }
+}  // namespace
+
+TEST(EditorBlocks, DeleteWithinALineAndAcrossLines) {
+    struct Case { const char* name; int l1, c1, l2, c2; std::string after; int line, col; };
+    const Case cases[] = {
+        {"columns 3 to 5", 2, 3, 2, 6, "zeile1\r\nabfgh\r\nmitte\r\nxyz12345\r\nzeile5", 2, 3},
+        {"end before begin", 2, 6, 2, 3, Five, 2, 3},
+        {"line 2 col 5 to line 4 col 3", 2, 5, 4, 3, "zeile1\r\nabcdz12345\r\nzeile5", 2, 5},
+        {"reversed over lines", 4, 1, 2, 1, Five, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        OpenEditor(s, "t.txt", Five);
+        Command(s, 'y');
+        s.WaitIdle();
+        EXPECT_EQ(StatusRow(s).substr(0, 22), "  Blockanfang <RETURN>");
+        EXPECT_EQ(s.Attr(5, 7), 0x0F);
+        Mark(s, c.l1, c.c1);
+        s.WaitIdle();
+        EXPECT_EQ(StatusRow(s).substr(0, 20), "  Blockende <RETURN>");
+        Mark(s, c.l2, c.c2);
+        s.WaitIdle();
+        EXPECT_EQ(StatusRow(s).substr(0, 8), "   Zeile");
+        EXPECT_EQ(ShownLineNo(s), c.line);
+        EXPECT_EQ(ShownCol(s), c.col);
+        EXPECT_EQ(Saved(s), c.after);
+    }
+}
+
+TEST(EditorBlocks, MarkingIgnoresEditingAndCtrlUCancels) {
+    Scenario s;
+    OpenEditor(s, "t.txt", Five);
+    Command(s, 'y');
+    Mark(s, 1, 2);
+    s.Type("qq");                                     // nothing is typed while marking
+    s.Press(K::Esc);                                  // nor does Esc end it
+    Ctrl(s, 'Q');
+    s.Type("y");                                      // ^Q Y does nothing now
+    Go(s, 3, 1);
+    Ctrl(s, 'U');                                     // cancels at "Blockende"
+    s.WaitIdle();
+    EXPECT_EQ(StatusRow(s).substr(0, 8), "   Zeile");
+    EXPECT_EQ(Saved(s), Five);
+}
+
+TEST(EditorBlocks, CopyAndMove) {
+    struct Case { const char* name; char cmd; int l1, c1, l2, c2, lt, ct; std::string after; int line, col; };
+    const Case cases[] = {
+        {"copy in a line", 'c', 2, 2, 2, 4, 5, 3, "zeile1\r\nabcdefgh\r\nmitte\r\nxyz12345\r\nzebcile5", 5, 3},
+        {"copy into itself", 'c', 2, 1, 3, 1, 2, 3,
+         "zeile1\r\nababcdefgh\r\ncdefgh\r\nmitte\r\nxyz12345\r\nzeile5", 2, 3},
+        {"move lines 2-4 down", 'v', 2, 1, 4, 1, 5, 1, "zeile1\r\nxyz12345\r\nabcdefgh\r\nmitte\r\nzeile5", 3, 1},
+        {"move into the block does nothing", 'v', 2, 1, 4, 1, 3, 2, Five, 3, 2},
+        {"move in a line to the right", 'v', 2, 3, 2, 6, 2, 8, "zeile1\r\nabfgcdeh\r\nmitte\r\nxyz12345\r\nzeile5", 2, 5},
+        {"move up", 'v', 4, 1, 4, 4, 1, 1, "xyzzeile1\r\nabcdefgh\r\nmitte\r\n12345\r\nzeile5", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        OpenEditor(s, "t.txt", Five);
+        Command(s, c.cmd);
+        Mark(s, c.l1, c.c1);
+        Mark(s, c.l2, c.c2);
+        s.WaitIdle();
+        EXPECT_EQ(StatusRow(s).substr(0, 25), "  Neue Position <RETURN> ");
+        Mark(s, c.lt, c.ct);
+        s.WaitIdle();
+        EXPECT_EQ(ShownLineNo(s), c.line);
+        EXPECT_EQ(ShownCol(s), c.col);
+        EXPECT_EQ(Saved(s), c.after);
+    }
+}
+
+TEST(EditorBlocks, MovingLinesToLineTenEndsOnLineEight) {
+    Scenario s;
+    OpenEditor(s, "t.txt", Numbered(12));
+    Command(s, 'v');
+    Mark(s, 3, 1);
+    Mark(s, 5, 2);
+    Mark(s, 10, 1);
+    s.WaitIdle();
+    EXPECT_EQ(ShownLineNo(s), 8);
+    EXPECT_EQ(Saved(s), "L1\r\nL2\r\n5\r\nL6\r\nL7\r\nL8\r\nL9\r\nL3\r\nL4\r\nLL10\r\nL11\r\nL12");
+}
+
+TEST(EditorBlocks, InsertionsAreCutAt255) {
+    Scenario s;
+    OpenEditor(s, "t.txt", std::string(250, 'a') + "\r\nbcdefghij");
+    Command(s, 'c');
+    Mark(s, 2, 1);
+    Mark(s, 2, 10);
+    Mark(s, 1, 3);
+    s.WaitIdle();
+    EXPECT_EQ(Saved(s), "aabcdefghij" + std::string(244, 'a') + "\r\nbcdefghij");
+}
+
+TEST(EditorBlocks, WriteBlockWritesExactlyTheBlock) {
+    struct Case { const char* name; int l1, c1, l2, c2; std::string file; };
+    const Case cases[] = {
+        {"columns 3 to 5", 2, 3, 2, 6, "cde"},
+        {"three lines", 2, 7, 4, 3, "gh\r\nmitte\r\nxy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        OpenEditor(s, "t.txt", Five);
+        Command(s, 'w');
+        Mark(s, c.l1, c.c1);
+        Mark(s, c.l2, c.c2);
+        s.WaitIdle();
+        EXPECT_EQ(StatusRow(s).substr(0, 21), "Datei zum Schreiben: ");
+        s.Type("block.txt");
+        s.Press(K::Enter);
+        s.WaitIdle();
+        EXPECT_EQ(Str(s.ReadFile("block.txt")), c.file);
+        EXPECT_EQ(StatusRow(s).substr(0, 8), "   Zeile");
+        EXPECT_EQ(Saved(s), Five);
+    }
+}
+
+TEST(EditorBlocks, WriteBlockToANameThatCannotBeCreatedSaysNothing) {
+    Scenario s;
+    OpenEditor(s, "t.txt", Five);
+    Command(s, 'w');
+    Mark(s, 1, 1);
+    Mark(s, 2, 1);
+    s.Type("fehlt/block.txt");
+    s.Press(K::Enter);
+    s.WaitIdle();
+    EXPECT_FALSE(s.AnyRowContains("ACHTUNG"));
+    EXPECT_EQ(StatusRow(s).substr(0, 8), "   Zeile");
+}
+
+TEST(EditorBlocks, AFailedBlockWriteIsReportedAndKeepsTheOldFile) {
+    Scenario s;
+    s.WriteFile("block.txt", Bytes("alt"));
+    OpenEditor(s, "t.txt", Five);
+    SetFileFaultHook(FailCommit);
+    Command(s, 'w');
+    Mark(s, 1, 1);
+    Mark(s, 2, 1);
+    s.Type("block.txt");
+    s.Press(K::Enter);
+    s.WaitIdle();
+    EXPECT_TRUE(s.AnyRowContains("Block nicht geschrieben: Datentr\x84ger voll")) << s.Dump();
+    s.Press(K::Enter);
+    s.WaitIdle();
+    SetFileFaultHook(nullptr);
+    EXPECT_EQ(Str(s.ReadFile("block.txt")), "alt");
+    EXPECT_EQ(TextRow(s, 1), "zeile1");
+}
+
+TEST(EditorBlocks, ReadFileInsertsAtTheCursor) {
+    Scenario s;
+    s.WriteFile("ab.txt", Bytes("a\r\nb"));
+    s.WriteFile("leer.txt", {});
+    OpenEditor(s, "t.txt", "xy");
+    s.Press(K::Right);
+    Command(s, 'r');
+    s.WaitIdle();
+    EXPECT_EQ(StatusRow(s).substr(0, 17), "Datei zum Lesen: ");
+    s.Type("fehlt.txt");
+    s.Press(K::Enter);                                // cannot be opened: the prompt again
+    s.WaitIdle();
+    EXPECT_EQ(StatusRow(s).substr(0, 17), "Datei zum Lesen: ");
+    s.Type("leer.txt");
+    s.Press(K::Enter);                                // empty: nothing changes
+    Command(s, 'r');
+    Ctrl(s, 'F');                                     // brings back "leer.txt"...
+    s.WaitIdle();
+    EXPECT_EQ(StatusRow(s).substr(0, 25), "Datei zum Lesen: leer.txt");
+    s.Press(K::Esc);                                  // ...and Esc removes it again
+    s.Type("ab.txt");
+    s.Press(K::Enter);
+    s.WaitIdle();
+    EXPECT_EQ(TextRow(s, 1), "xa");
+    EXPECT_EQ(TextRow(s, 2), "by");
+    EXPECT_EQ(ShownCol(s), 2);
+    EXPECT_EQ(Saved(s), "xa\r\nby");
+}

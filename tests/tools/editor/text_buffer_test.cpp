@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <string>
+#include <vector>
+#include "support/scenario.h"
+#include "tools/editor/text_buffer.h"
+
+namespace {
+std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::string Str(const std::vector<uint8_t>& b) { return {b.begin(), b.end()}; }
+
+std::vector<std::string> Lines(const EditorText& t) {
+    std::vector<std::string> out;
+    for (uint32_t i = 0; i < LineCount(t); ++i) out.emplace_back(LineView(t, i));
+    return out;
+}
+
+std::vector<std::string> Load(Scenario& s, const std::string& bytes, bool* complete = nullptr) {
+    s.WriteFile("in.txt", Bytes(bytes));
+    EditorText t;
+    LoadResult r = LoadText("in.txt", t);
+    EXPECT_TRUE(r.Status);
+    if (complete) *complete = r.Complete;
+    return Lines(t);
+}
+}  // namespace
+
+TEST(TextBuffer, LoadsLineEndsAndSavesThemBack) {
+    const std::string l300(300, 'x'), l255(255, 'x'), l45(45, 'x');
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::string> lines;
+        std::string saved;
+    };
+    const Case cases[] = {
+        {"empty file", "", {}, ""},
+        {"one line, no end", "abc", {"abc"}, "abc"},
+        {"CR LF between", "abc\r\ndef", {"abc", "def"}, "abc\r\ndef"},
+        {"ending in CR LF", "abc\r\n", {"abc", ""}, "abc\r\n"},
+        {"lone CR", "a\rb", {"a", "b"}, "a\r\nb"},
+        {"lone LF stays a character", "a\nb\r\nc", {"a\nb", "c"}, "a\nb\r\nc"},
+        {"empty lines", "\r\n\r\n", {"", "", ""}, "\r\n\r\n"},
+        {"Ctrl-Z ends the file", "ab\r\ncd\x1A" "ef\r\n", {"ab", "cd"}, "ab\r\ncd"},
+        {"Ctrl-Z first", "\x1A" "abc", {}, ""},
+        {"300 characters split at 255", l300, {l255, l45}, l255 + "\r\n" + l45},
+        {"exactly 255 then CR LF", l255 + "\r\nz", {l255, "z"}, l255 + "\r\nz"},
+        {"NUL and control bytes", std::string("a\0b\tc", 5), {std::string("a\0b\tc", 5)},
+         std::string("a\0b\tc", 5)},
+        {"CR CR", "a\r\r", {"a", "", ""}, "a\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        s.WriteFile("in.txt", Bytes(c.file));
+        EditorText t;
+        LoadResult r = LoadText("in.txt", t);
+        ASSERT_TRUE(r.Status);
+        EXPECT_TRUE(r.Complete);
+        EXPECT_EQ(Lines(t), c.lines);
+        ASSERT_TRUE(SaveText("out.txt", t));
+        EXPECT_EQ(Str(s.ReadFile("out.txt")), c.saved);
+    }
+}
+
+TEST(TextBuffer, ChangedLinesAndTheArenaTheyCameFrom) {
+    Scenario s;
+    s.WriteFile("in.txt", Bytes("eins\r\nzwei\r\ndrei"));
+    EditorText t;
+    ASSERT_TRUE(LoadText("in.txt", t).Status);
+    SetLineText(t, 1, std::string(300, 'y'));          // cut to 255
+    EXPECT_EQ(LineView(t, 1).size(), 255u);
+    uint32_t at = NoLine;
+    InsertLineAfter(t, at, "null");
+    EXPECT_EQ(at, 0u);
+    at = 3;
+    InsertLineAfter(t, at, "vier");
+    EXPECT_EQ(at, 4u);
+    DeleteLine(t, 2);
+    EXPECT_EQ(Lines(t), (std::vector<std::string>{"null", "eins", "drei", "vier"}));
+    EXPECT_EQ(t.Arenas.size(), 1u);
+    DeleteLines(t, 1, 2);                              // the last lines of the file's block
+    EXPECT_TRUE(t.Arenas.empty());
+    EXPECT_EQ(Lines(t), (std::vector<std::string>{"null", "vier"}));
+
+    EditorText more;
+    at = NoLine;
+    InsertLineAfter(more, at, "a");
+    InsertLineAfter(more, at, "b");
+    InsertLines(t, 1, more);
+    EXPECT_TRUE(TextEmpty(more));
+    EXPECT_EQ(Lines(t), (std::vector<std::string>{"null", "a", "b", "vier"}));
+    EditorText taken = TakeLines(t, 1, 2);
+    EXPECT_EQ(Lines(taken), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(Lines(t), (std::vector<std::string>{"null", "vier"}));
+}
+
+TEST(TextBuffer, ManyInsertsAndDeletesKeepTheOrder) {
+    EditorText t;
+    std::vector<std::string> model;
+    uint32_t at = NoLine;
+    for (int i = 0; i < 2000; ++i) {
+        InsertLineAfter(t, at, std::to_string(i));
+        model.insert(model.begin() + at, std::to_string(i));
+        if (i % 7 == 0) at = static_cast<uint32_t>(i / 3);          // jump about
+        if (i % 11 == 0 && LineCount(t) > 5) {
+            DeleteLine(t, 2);
+            model.erase(model.begin() + 2);
+            if (at >= LineCount(t)) at = LineCount(t) - 1;
+        }
+    }
+    EXPECT_EQ(Lines(t), model);
+}
+
+TEST(TextBuffer, LowMemoryCutsTheLoadShort) {
+    Scenario s;
+    std::string file;
+    for (int i = 0; i < 2000; ++i) file += "Zeile " + std::to_string(i) + " mit etwas Text dahinter\r\n";
+    SetMemoryLimitForTest(30000);
+    bool complete = true;
+    std::vector<std::string> lines = Load(s, file, &complete);
+    EXPECT_FALSE(complete);
+    EXPECT_GT(lines.size(), 0u);
+    EXPECT_LT(lines.size(), 2000u);
+    EXPECT_EQ(lines[0], "Zeile 0 mit etwas Text dahinter");
+    SetMemoryLimitForTest(-1);
+    EXPECT_EQ(Load(s, file, &complete).size(), 2001u);
+    EXPECT_TRUE(complete);
+    EXPECT_LE(MaxFree(), 32767);
+}
+
+TEST(TextBuffer, NamesThatCannotBeRead) {
+    Scenario s;
+    EditorText t;
+    EXPECT_EQ(LoadText("fehlt.txt", t).Status.code, 2);
+    EXPECT_FALSE(LoadText("kein/ort.txt", t).Status);
+    std::filesystem::create_directory(s.Path("ordner"));
+    EXPECT_FALSE(LoadText("ordner", t).Status);
+    EXPECT_TRUE(TextEmpty(t));
+    EXPECT_FALSE(SaveText("kein/ort.txt", t));
+    EXPECT_FALSE(SaveText("ordner", t));
+}
