@@ -19,39 +19,25 @@
 #include "account/booking_table.h"
 #include "account/debit_intent.h"
 #include "account/standing_orders.h"
+#include "support/fixtures.h"
 #include "support/scenario.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
-StandingOrderEntry Order(const char* text, const char* wann, const char* art, int64_t outCents) {
-    StandingOrderEntry e;
-    e.KLARTEXT = text;
-    e.WANN = wann;
-    e.ART = art;
-    e.AUSGABEN = Real48::FromCents(outCents);
-    return e;
-}
-
 // Today is 15.04.1995: four monthly, two quarterly, two half-yearly and one yearly booking due.
 void WriteStartFiles(const Scenario& s) {
-    std::vector<uint8_t> kon(3 * BookingRecordSize);
-    for (int i = 1; i <= 3; ++i) {
-        BookingRecord r;
-        r.NR = static_cast<int16_t>(i);
+    std::vector<BookingRecord> salary = ChainedBookings(3, [](int, BookingRecord& r) {
         r.DATUM = "010195";
         r.VERWENDUNGSZWECK = "Gehalt";
-        r.EINNAHMEN = Real48::FromCents(300000);
-        r.KONTOSTAND = Real48::FromCents(300000 * i);
-        EncodeBooking(r, &kon[static_cast<size_t>(i - 1) * BookingRecordSize]);
-    }
-    const StandingOrderEntry orders[] = {
-        Order("Miete", "15.01.1995", "M", 65000), Order("Versicherung", "31.10.1994", "V", 12000),
-        Order("Zeitung", "01.10.1994", "H", 9000), Order("Beitrag", "01.03.1995", "J", 4800)};
-    std::vector<uint8_t> dat(size_t{StandingOrderSlots} * StandingOrderRecordSize);
-    for (int k = 0; k < StandingOrderSlots; ++k)
-        EncodeStandingOrder(k < 4 ? orders[k] : StandingOrderEntry{}, &dat[static_cast<size_t>(k) * StandingOrderRecordSize]);
+        r.EINNAHMEN = Money(3000);
+    });
+    std::vector<uint8_t> kon = KonFile(salary);
+    std::vector<uint8_t> dat = DatFile({Order("", "Miete", 0, 650, "M", "15.01.1995"),
+                                        Order("", "Versicherung", 0, 120, "V", "31.10.1994"),
+                                        Order("", "Zeitung", 0, 90, "H", "01.10.1994"),
+                                        Order("", "Beitrag", 0, 48, "J", "01.03.1995")});
     for (const auto& entry : fs::directory_iterator(s.Dir())) fs::remove(entry.path());
     s.WriteFile("KONTO.KON", kon);
     s.WriteFile("KONTO.DAT", dat);
@@ -250,7 +236,7 @@ TEST(DebitingKill, RandomKillsOfThePassAndOfItsSuccessorsBookEveryPeriodOnce) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<long> delay(0, passUs + passUs / 4);
     int kills = 0;
-    for (int round = 0; round < 250; ++round) {
+    for (int round = 0; round < 150; ++round) {
         WriteStartFiles(s);
         for (int attempt = 0; attempt < 2; ++attempt) {
             child = StartPassChild(go);

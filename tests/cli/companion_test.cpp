@@ -15,6 +15,7 @@
 #include "account/standing_orders.h"
 #include "base/dates.h"
 #include "platform/files.h"
+#include "support/fixtures.h"
 #include "support/scenario.h"
 
 namespace fs = std::filesystem;
@@ -28,45 +29,29 @@ struct Booking {
 
 // The bookings chained from 0, numbered from 1.
 std::vector<uint8_t> Kon(const std::vector<Booking>& bookings) {
-    std::vector<uint8_t> bytes(bookings.size() * BookingRecordSize);
-    Real48 balance;
+    std::vector<BookingRecord> records(bookings.size());
     for (size_t i = 0; i < bookings.size(); ++i) {
-        BookingRecord r;
-        r.NR = static_cast<int16_t>(i + 1);
-        r.DATUM = bookings[i].Datum;
-        r.VERWENDUNGSZWECK = bookings[i].Zweck;
-        r.EINNAHMEN = Real48::FromCents(bookings[i].InCents);
-        r.AUSGABEN = Real48::FromCents(bookings[i].OutCents);
-        balance = (r.EINNAHMEN - r.AUSGABEN) + balance;
-        r.KONTOSTAND = balance;
-        EncodeBooking(r, &bytes[i * BookingRecordSize]);
+        records[i].DATUM = bookings[i].Datum;
+        records[i].VERWENDUNGSZWECK = bookings[i].Zweck;
+        records[i].EINNAHMEN = Real48::FromCents(bookings[i].InCents);
+        records[i].AUSGABEN = Real48::FromCents(bookings[i].OutCents);
     }
-    return bytes;
+    Chain(records);
+    return KonFile(records);
 }
 
-StandingOrderEntry Order(const char* text, const char* wann, const char* art, int64_t outCents) {
-    StandingOrderEntry e;
-    e.KLARTEXT = text;
-    e.WANN = wann;
-    e.ART = art;
-    e.AUSGABEN = Real48::FromCents(outCents);
-    return e;
+StandingOrderEntry Due(const char* text, const char* wann, const char* art, double expense) {
+    return Order("", text, 0, expense, art, wann);
 }
 
-std::vector<uint8_t> Dat(const std::vector<StandingOrderEntry>& orders, int64_t limitCents = -100000000) {
-    std::vector<uint8_t> bytes(size_t{StandingOrderSlots} * StandingOrderRecordSize);
-    for (int k = 0; k < StandingOrderSlots; ++k) {
-        StandingOrderEntry e = k < static_cast<int>(orders.size()) ? orders[static_cast<size_t>(k)] : StandingOrderEntry{};
-        if (k == 0) e.CreditLimitField = Real48::FromCents(limitCents);
-        EncodeStandingOrder(e, &bytes[static_cast<size_t>(k) * StandingOrderRecordSize]);
-    }
-    return bytes;
+std::vector<uint8_t> Dat(const std::vector<StandingOrderEntry>& orders, double creditLimit = -1000000) {
+    return DatFile(orders, Money(creditLimit));
 }
 
 // Today 15.04.1995: several periods of each kind overdue.
 const std::vector<StandingOrderEntry> Overdue = {
-    Order("Miete", "31.12.1994", "M", 65000), Order("Versicherung", "30.11.1994", "V", 12000),
-    Order("Zeitung", "31.08.1994", "H", 9000), Order("Beitrag", "01.03.1995", "J", 4800)};
+    Due("Miete", "31.12.1994", "M", 650), Due("Versicherung", "30.11.1994", "V", 120),
+    Due("Zeitung", "31.08.1994", "H", 90), Due("Beitrag", "01.03.1995", "J", 48)};
 const std::vector<Booking> Salary = {{"010195", "Gehalt", 500000, 0}, {"050195", "Kino", 0, 1800}};
 
 struct Result {
@@ -154,7 +139,7 @@ TEST(Companion, DueAndStatusShowWhatOpeningTheAccountForEntryBooks) {
 TEST(Companion, StatusForPeople) {
     Scenario s;
     s.WriteFile("KONTO.KON", Kon(Salary));
-    s.WriteFile("KONTO.DAT", Dat({Order("Miete", "15.04.1995", "M", 65000)}, -50000));
+    s.WriteFile("KONTO.DAT", Dat({Due("Miete", "15.04.1995", "M", 650)}, -500));
     Result r = Companion({"--status", "konto"});
     ASSERT_EQ(r.Code, 0) << r.Err;
     EXPECT_EQ(r.Out,
@@ -165,7 +150,7 @@ TEST(Companion, StatusForPeople) {
               "F\xC3\xA4llig bis heute (15.04.1995):\n"
               "  Datum       Verwendungszweck            Einnahmen    Ausgaben  Kontostand\n"
               "  15.04.1995  Miete                            0.00      650.00     4332.00\n");
-    s.WriteFile("KONTO.DAT", Dat({Order("Miete", "16.04.1995", "M", 65000)}));
+    s.WriteFile("KONTO.DAT", Dat({Due("Miete", "16.04.1995", "M", 650)}));
     EXPECT_EQ(Lines(Companion({"--status", "konto"}).Out).back(), "Heute ist nichts f\xC3\xA4llig.");
     std::setlocale(LC_ALL, "C");                           // ASCII: the umlaut as a stand-in
     EXPECT_EQ(Lines(Companion({"--status", "konto"}).Out).back(), "Heute ist nichts faellig.");
@@ -199,7 +184,7 @@ TEST(Companion, BookDueRefusesWhatTheEntryWouldStopAt) {
     };
     std::vector<Booking> full(599, Booking{"010195", "x", 100, 0});
     const Case cases[] = {
-        {"credit limit reached", Kon(Salary), Dat(Overdue, 300000), "Kreditlimit"},
+        {"credit limit reached", Kon(Salary), Dat(Overdue, 3000), "Kreditlimit"},
         {"would fill the account", Kon(full), Dat(Overdue), "voll"},
         {"damaged account", [] { auto k = Kon(Salary); k[0] = 9; return k; }(), Dat(Overdue), "Pr\xC3\xBC" "fung"},
     };
@@ -262,7 +247,7 @@ TEST(Companion, CheckReportsEachKindOfDamage) {
         {"bad date", [](auto& kon, auto&) { std::memcpy(&kon[3], "31029", 5); }, "Datensatz 1: DATUM \"310295\""},
         {"bad WANN", [](auto&, auto& dat) { std::memcpy(&dat[StandingOrderRecordSize + 47], "31", 2); },
          "Dauerauftrag 2: WANN \"31.11.1994\""},
-        {"WANN of two digits", [](auto&, auto& dat) { StandingOrderEntry e = Order("x", "01.01.95", "M", 1);
+        {"WANN of two digits", [](auto&, auto& dat) { StandingOrderEntry e = Due("x", "01.01.95", "M", 0.01);
              EncodeStandingOrder(e, &dat[2 * StandingOrderRecordSize]); }, "Dauerauftrag 3: WANN \"01.01.95\""},
         {"unknown period", [](auto&, auto& dat) { dat[45] = 'X'; }, "Dauerauftrag 1: ART \"X\""},
         {"short slot file", [](auto&, auto& dat) { dat.resize(300); }, "300 Bytes statt 9240"},
@@ -484,7 +469,7 @@ TEST(Companion, ConflictingOptionsGiveTheUsageAndExitTwo) {
 TEST(Companion, DueUpToAGivenDate) {
     Scenario s;
     s.WriteFile("KONTO.KON", Kon(Salary));
-    s.WriteFile("KONTO.DAT", Dat({Order("Miete", "15.04.1995", "M", 65000)}));
+    s.WriteFile("KONTO.DAT", Dat({Due("Miete", "15.04.1995", "M", 650)}));
     Result r = Companion({"--due", "KONTO", "--bis", "15.06.1995"});
     ASSERT_EQ(r.Code, 0) << r.Err;
     EXPECT_EQ(Lines(r.Out).size(), 5u);
