@@ -32,6 +32,11 @@ int ReadCliAccount(const std::string& argument, CliAccount& account, std::string
     size_t slash = account.File.find_last_of('/');
     std::string base = slash == std::string::npos ? account.File : account.File.substr(slash + 1);
     account.Name = base.substr(0, base.size() - 4);
+    if (NameIsAmbiguous(account.File)) {
+        message = account.File + ": mehrere Dateien passen ohne Blick auf Gro\xe1- und Kleinschreibung, "
+                                 "keine genau; bitte genau schreiben";
+        return 2;
+    }
     if (IsDirectory(account.File)) {
         message = account.File + ": ist ein Verzeichnis, kein Konto";
         return 5;

@@ -505,3 +505,23 @@ TEST(Companion, BookDueWithoutAStandingOrderFileCreatesNone) {
     EXPECT_EQ(r.Code, 0);
     EXPECT_FALSE(s.FileExists("KONTO.DAT"));
 }
+
+// Every save keeps the file before it; --restore takes the account and its due dates back
+// together, and a second --restore brings the booked state again.
+TEST(Companion, RestoreUndoesABookDueAndASecondRestoreRedoesIt) {
+    Scenario s;
+    s.WriteFile("KONTO.KON", Kon(Salary));
+    s.WriteFile("KONTO.DAT", Dat(Overdue));
+    ASSERT_EQ(Companion({"--book-due", "KONTO"}).Code, 0);
+    const std::vector<uint8_t> kon = s.ReadFile("KONTO.KON"), dat = s.ReadFile("KONTO.DAT");
+    EXPECT_TRUE(BackupExists("KONTO.KON"));
+    EXPECT_TRUE(BackupExists("KONTO.DAT"));
+    Result undo = Companion({"--restore", "KONTO"});
+    EXPECT_EQ(undo.Code, 0) << undo.Err;
+    EXPECT_NE(undo.Out.find("Tausche KONTO.KON gegen die Sicherung"), std::string::npos) << undo.Out;
+    EXPECT_EQ(s.ReadFile("KONTO.KON"), Kon(Salary));
+    EXPECT_EQ(s.ReadFile("KONTO.DAT"), Dat(Overdue));
+    EXPECT_EQ(Companion({"--restore", "KONTO"}).Code, 0);
+    EXPECT_EQ(s.ReadFile("KONTO.KON"), kon);
+    EXPECT_EQ(s.ReadFile("KONTO.DAT"), dat);
+}
