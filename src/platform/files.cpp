@@ -314,6 +314,13 @@ int Flush(SaveStream& s) {
     return err;
 }
 
+// Only a privileged process may give a file away; others keep at least the group where they
+// belong to it, and otherwise the file becomes theirs, as any new file would.
+void TakeOwner(int fd, const struct stat& like) {
+    if (::fchown(fd, like.st_uid, like.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), like.st_gid) != 0)
+        return;                            // neither is ours to give: the file stays the saver's
+}
+
 IoStatus Fails(SaveStream& s, int err) {
     CancelSave(s);
     s.Error = err;
@@ -351,13 +358,11 @@ IoStatus BeginSave(const std::string& name, SaveStream& s, const SaveOptions& op
     s.Target = p.Path();
     s.KeepBackup = options.KeepBackup;
     s.Buffer.reserve(SaveBufferBytes);
+    s.Name = name;
     if (have) {
-        // Only a privileged process may give the file away; others keep at least the group
-        // where they belong to it, and otherwise the file becomes theirs, as any new file.
         struct stat mine {};
-        if (::fstat(fd, &mine) == 0 && (mine.st_uid != like.st_uid || mine.st_gid != like.st_gid) &&
-            ::fchown(fd, like.st_uid, like.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), like.st_gid) != 0) {
-        }
+        if (::fstat(fd, &mine) == 0 && (mine.st_uid != like.st_uid || mine.st_gid != like.st_gid))
+            TakeOwner(fd, like);
         if (::fchmod(fd, like.st_mode & 07777) != 0) return Fails(s, errno);
     }
     return {};
@@ -378,7 +383,7 @@ IoStatus WriteSave(SaveStream& s, std::span<const uint8_t> bytes) {
 IoStatus CommitSave(SaveStream& s) {
     if (s.Fd < 0) return {s.Error ? RuntimeCodeFromErrno(s.Error) : 103};
     if (int err = Flush(s)) return Fails(s, err);
-    if (int code = Fault("commit", s.Target)) {
+    if (int code = Fault("commit", s.Name)) {
         CancelSave(s);
         return {code};
     }

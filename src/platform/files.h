@@ -53,6 +53,7 @@ struct SaveStream {
 
     int Fd = -1;                           // the temporary file, -1 when no save is under way
     int Error = 0;                         // the first failure (errno), reported by CommitSave
+    std::string Name;                      // as given to BeginSave
     std::string Target, Temp;              // native paths: the file replaced, the temporary
     bool KeepBackup = false;
     std::vector<uint8_t> Buffer;

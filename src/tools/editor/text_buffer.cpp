@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include "platform/cp437.h"
 
 namespace {
@@ -17,14 +18,11 @@ constexpr uint8_t CR = 0x0D, LF = 0x0A, CtrlZ = 0x1A;
 long long BytesInUse = 0;                  // arenas, line slots and line strings of all texts
 long long TestLimit = -1;
 
-// Arenas are anonymous mappings: huge pages where the kernel gives them, and the pages go
-// back to the system as soon as the arena is released.
+// Arenas are anonymous mappings, so their pages go back to the system as soon as the arena
+// is released. Small pages: making huge ones can stall the load on compaction.
 uint8_t* MapArena(size_t size) {
     void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return nullptr;
-#ifdef MADV_HUGEPAGE
-    if (size >= (4u << 20)) ::madvise(p, size, MADV_HUGEPAGE);
-#endif
     BytesInUse += static_cast<long long>(size);
     return static_cast<uint8_t*>(p);
 }
@@ -157,6 +155,189 @@ IoStatus ReadAll(int fd, uint8_t* into, size_t count, size_t& done) {
         done += static_cast<size_t>(n);
     }
     return {};
+}
+
+// Threads for work over `bytes` of a file: one per 8 MB, at most 8.
+size_t Workers(size_t bytes) {
+    size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp<size_t>(bytes / (8u << 20), 1, std::min<size_t>(8, cores));
+}
+
+// Runs work(0 .. parts - 1), the first on this thread; all have ended when it returns.
+template <typename Work>
+void RunParts(size_t parts, Work work) {
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < parts; ++i) threads.emplace_back(work, i);
+    work(0);
+    for (std::thread& t : threads) t.join();
+}
+
+struct FileScan {
+    size_t Got = 0;                        // bytes read
+    size_t CtrlZ = SIZE_MAX;               // offset of the first Ctrl-Z
+    size_t Crs = 0;                        // CRs in what was read (room for the line slots)
+};
+
+void CountPart(const uint8_t* data, size_t from, size_t to, FileScan& scan) {
+    if (const void* z = std::memchr(data + from, CtrlZ, to - from))
+        scan.CtrlZ = std::min(scan.CtrlZ, static_cast<size_t>(static_cast<const uint8_t*>(z) - data));
+    for (const uint8_t* p = data + from; (p = static_cast<const uint8_t*>(std::memchr(p, CR, data + to - p))); ++p)
+        ++scan.Crs;
+}
+
+// Reads `count` bytes of a regular file and looks for Ctrl-Z and the CRs. A large file is
+// read in parts by a few threads at once: filling fresh memory costs more than the copy, and
+// the parts fault in their pages side by side.
+IoStatus ScanFile(int fd, uint8_t* into, size_t count, FileScan& scan) {
+    size_t parts = Workers(count);
+    std::vector<FileScan> found(parts);
+    std::vector<int> errors(parts, 0);
+    size_t step = (count + parts - 1) / parts;
+    auto work = [&](size_t i) {
+        size_t from = std::min(count, i * step), to = std::min(count, from + step), done = from;
+        while (done < to) {
+            ssize_t n = ::pread(fd, into + done, to - done, static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                errors[i] = 100;
+                break;
+            }
+            if (n == 0) break;
+            done += static_cast<size_t>(n);
+        }
+        found[i].Got = done - from;
+        CountPart(into, from, done, found[i]);
+    };
+    RunParts(parts, work);
+    for (size_t i = 0; i < parts; ++i) {
+        if (errors[i]) return {errors[i]};
+        scan.Got += found[i].Got;
+        scan.Crs += found[i].Crs;
+        scan.CtrlZ = std::min(scan.CtrlZ, found[i].CtrlZ);
+        if (found[i].Got < std::min(count, (i + 1) * step) - std::min(count, i * step)) break;   // the file shrank
+    }
+    return {};
+}
+
+// The lines of the file in the text's last arena, data [1, end), one by one, stopping when
+// memory runs short. Byte 0 is the first line's length byte; every later line's length byte
+// takes the place of the CR or LF in front of it, so unchanged lines need no copy.
+void BuildLinesWatchingMemory(EditorText& text, size_t end, long long available, LoadResult& result) {
+    TextArena& arena = text.Arenas.back();
+    uint8_t* data = arena.Begin;
+    text.GapStart = text.GapEnd = 0;
+    size_t pos = 1;
+    bool first = true;
+    for (;;) {
+        if (pos >= end) break;
+        // What this load has taken so far: the bytes read up to here and a slot per line.
+        long long used = static_cast<long long>(pos) + static_cast<long long>(text.GapStart) * 8;
+        if (CapFree(available - used) < LowMemoryLimit) {
+            result.Complete = false;
+            break;
+        }
+        bool split = false;
+        if (first) {
+            first = false;
+        } else if (data[pos] == CR) {
+            ++pos;
+            if (pos < end && data[pos] == LF) ++pos;
+        } else {
+            split = true;                 // the rest of a line longer than 255
+        }
+        size_t limit = std::min<size_t>(MaxLineLength, end - pos);
+        const void* cr = std::memchr(data + pos, CR, limit);
+        size_t length = cr ? static_cast<size_t>(static_cast<const uint8_t*>(cr) - (data + pos)) : limit;
+        HeapString line;
+        if (split) {
+            line = NewLine({reinterpret_cast<const char*>(data + pos), length});
+        } else {
+            line = data + pos - 1;
+            line[0] = static_cast<uint8_t>(length);
+            ++arena.Live;
+        }
+        Append(text, line);
+        pos += length;
+    }
+    text.GapEnd = static_cast<uint32_t>(text.Slots.size());
+}
+
+// Calls emit(start, length) for each CR-ended record whose CR before it lies in [from, to),
+// and for the very first record when `first`: the same lines BuildLinesWatchingMemory makes,
+// before their split at 255.
+template <typename Emit>
+void ForEachRecord(const uint8_t* data, size_t end, size_t from, size_t to, bool first, Emit emit) {
+    size_t start = 0;
+    bool open = first;
+    if (first) start = 1;
+    for (const uint8_t* p = data + from; p < data + to;) {
+        auto cr = static_cast<const uint8_t*>(std::memchr(p, CR, static_cast<size_t>(data + to - p)));
+        if (cr == nullptr) break;
+        size_t c = static_cast<size_t>(cr - data);
+        if (open) emit(start, c - start);
+        start = c + 1;
+        if (start < end && data[start] == LF) ++start;
+        open = true;
+        p = cr + 1;
+    }
+    if (!open) return;
+    auto cr = start < end ? static_cast<const uint8_t*>(std::memchr(data + start, CR, end - start)) : nullptr;
+    emit(start, (cr ? static_cast<size_t>(cr - data) : end) - start);
+}
+
+// All lines at once, the file cut into parts that threads work on side by side: they count
+// their lines, then fill their stretch of the slots, then write the length bytes (only once
+// no thread reads the bytes any more).
+void BuildLines(EditorText& text, size_t end) {
+    if (end <= 1) return;                  // nothing before the end of the data
+    TextArena& arena = text.Arenas.back();
+    uint8_t* data = arena.Begin;
+    size_t parts = Workers(end);
+    size_t step = (end - 1 + parts - 1) / parts;
+    auto range = [&](size_t i, size_t& from, size_t& to) {
+        from = std::min(end, 1 + i * step);
+        to = std::min(end, from + step);
+    };
+    auto pieces = [](size_t length) { return length == 0 ? size_t{1} : (length + MaxLineLength - 1) / MaxLineLength; };
+    std::vector<size_t> first(parts + 1, 0);
+    std::vector<long long> copied(parts, 0);
+    std::vector<uint32_t> live(parts, 0);
+    RunParts(parts, [&](size_t i) {
+        size_t from, to, n = 0;
+        range(i, from, to);
+        ForEachRecord(data, end, from, to, i == 0, [&](size_t, size_t length) { n += pieces(length); });
+        first[i + 1] = n;
+    });
+    for (size_t i = 0; i < parts; ++i) first[i + 1] += first[i];
+    ResizeSlots(text, first[parts]);
+    std::vector<uint8_t> lengths(first[parts]);
+    HeapString* slots = text.Slots.data();
+    RunParts(parts, [&](size_t i) {
+        size_t from, to, k = first[i];
+        range(i, from, to);
+        ForEachRecord(data, end, from, to, i == 0, [&](size_t start, size_t length) {
+            lengths[k] = static_cast<uint8_t>(std::min<size_t>(length, MaxLineLength));
+            slots[k++] = data + start - 1;
+            for (size_t at = MaxLineLength; at < length; at += MaxLineLength) {
+                size_t piece = std::min<size_t>(MaxLineLength, length - at);
+                HeapString s = NewHeapString({reinterpret_cast<const char*>(data + start + at), piece});
+                copied[i] += static_cast<long long>(piece) + 1;
+                slots[k++] = s;
+            }
+        });
+    });
+    RunParts(parts, [&](size_t i) {
+        for (size_t k = first[i]; k < first[i + 1]; ++k) {
+            if (slots[k] < data || slots[k] >= data + arena.Size) continue;
+            slots[k][0] = lengths[k];
+            ++live[i];
+        }
+    });
+    for (size_t i = 0; i < parts; ++i) {
+        BytesInUse += copied[i];
+        arena.Live += live[i];
+    }
+    text.GapStart = text.GapEnd = static_cast<uint32_t>(first[parts]);
 }
 }  // namespace
 
@@ -305,11 +486,12 @@ LoadResult LoadText(const std::string& name, EditorText& text) {
         result.Complete = false;
         return result;
     }
-    size_t got = 0;
-    IoStatus read = ReadAll(fd, arena.Begin + 1, want, got);
-    if (read && got == want && !S_ISREG(st.st_mode)) {
+    FileScan scan;
+    IoStatus read = S_ISREG(st.st_mode) ? ScanFile(fd, arena.Begin + 1, want, scan) : ReadAll(fd, arena.Begin + 1, want, scan.Got);
+    if (read && !S_ISREG(st.st_mode)) {
         uint8_t probe;
-        if (::read(fd, &probe, 1) == 1) result.Complete = false;
+        if (scan.Got == want && ::read(fd, &probe, 1) == 1) result.Complete = false;
+        CountPart(arena.Begin + 1, 0, scan.Got, scan);
     }
     ::close(fd);
     if (!read) {
@@ -317,58 +499,20 @@ LoadResult LoadText(const std::string& name, EditorText& text) {
         result.Status = read;
         return result;
     }
-    const uint8_t* data = arena.Begin;
-    size_t end = 1 + got;
-    if (const void* z = std::memchr(data + 1, CtrlZ, got)) {
-        end = static_cast<size_t>(static_cast<const uint8_t*>(z) - data);
+    size_t end = 1 + scan.Got;
+    if (scan.CtrlZ < scan.Got) {
+        end = 1 + scan.CtrlZ;
         result.Complete = true;           // the rest was never part of the text
     }
-    size_t crs = 0;
-    for (const uint8_t* p = data + 1; (p = static_cast<const uint8_t*>(std::memchr(p, CR, data + end - p)));
-         ++p)
-        ++crs;
-    ResizeSlots(text, crs + 2);
-    text.GapStart = 0;
-    text.GapEnd = static_cast<uint32_t>(text.Slots.size());
     text.Arenas.push_back(arena);
-    TextArena* own = &text.Arenas.back();
-
-    size_t pos = 1;
-    bool first = true;
-    for (;;) {
-        if (pos >= end) break;
-        // What this load has taken so far: the bytes read up to here and a slot per line.
-        long long used = static_cast<long long>(pos) + static_cast<long long>(text.GapStart) * 8;
-        if (CapFree(available - used) < LowMemoryLimit) {
-            result.Complete = false;
-            break;
-        }
-        bool split = false;
-        if (first) {
-            first = false;
-        } else if (data[pos] == CR) {
-            ++pos;
-            if (pos < end && data[pos] == LF) ++pos;
-        } else {
-            split = true;                 // the rest of a line longer than 255
-        }
-        size_t limit = std::min<size_t>(MaxLineLength, end - pos);
-        const void* cr = std::memchr(data + pos, CR, limit);
-        size_t length = cr ? static_cast<size_t>(static_cast<const uint8_t*>(cr) - (data + pos)) : limit;
-        HeapString line;
-        if (split) {
-            line = NewLine({reinterpret_cast<const char*>(data + pos), length});
-        } else {
-            line = arena.Begin + pos - 1;
-            line[0] = static_cast<uint8_t>(length);
-            ++own->Live;
-        }
-        Append(text, line);
-        pos += length;
-    }
-    text.GapEnd = static_cast<uint32_t>(text.Slots.size());
-    if (own->Live == 0) {
-        UnmapArena(*own);
+    // The line count is at most the CRs, the first line and the pieces of long lines.
+    long long mostLines = static_cast<long long>(scan.Crs) + 1 + static_cast<long long>(end / MaxLineLength);
+    if (CapFree(available - static_cast<long long>(end) - mostLines * 8) >= LowMemoryLimit)
+        BuildLines(text, end);
+    else
+        BuildLinesWatchingMemory(text, end, available, result);
+    if (text.Arenas.back().Live == 0) {
+        UnmapArena(text.Arenas.back());
         text.Arenas.pop_back();
     }
     return result;

@@ -122,7 +122,8 @@ TEST(TextBuffer, LowMemoryCutsTheLoadShort) {
     EXPECT_FALSE(complete);
     EXPECT_GT(lines.size(), 0u);
     EXPECT_LT(lines.size(), 2000u);
-    EXPECT_EQ(lines[0], "Zeile 0 mit etwas Text dahinter");
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i], "Zeile " + std::to_string(i) + " mit etwas Text dahinter");
     SetMemoryLimitForTest(-1);
     EXPECT_EQ(Load(s, file, &complete).size(), 2001u);
     EXPECT_TRUE(complete);
@@ -139,4 +140,61 @@ TEST(TextBuffer, NamesThatCannotBeRead) {
     EXPECT_TRUE(TextEmpty(t));
     EXPECT_FALSE(SaveText("kein/ort.txt", t));
     EXPECT_FALSE(SaveText("ordner", t));
+}
+
+namespace {
+// The line rules read byte by byte, as the file format states them.
+std::vector<std::string> ReferenceLines(const std::string& file) {
+    std::vector<std::string> lines;
+    size_t end = file.find('\x1A');
+    if (end == std::string::npos) end = file.size();
+    size_t pos = 0;
+    bool first = true;
+    while (pos < end) {
+        if (!first && file[pos] == '\r') {
+            ++pos;
+            if (pos < end && file[pos] == '\n') ++pos;
+        }
+        first = false;
+        std::string line;
+        while (pos < end && file[pos] != '\r' && line.size() < 255) line += file[pos++];
+        lines.push_back(line);
+    }
+    return lines;
+}
+}  // namespace
+
+TEST(TextBuffer, ALargeFileLoadsInPartsAsItWouldLineByLine) {
+    Scenario s;
+    std::string file;
+    file.reserve(41u << 20);
+    uint32_t seed = 7;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    while (file.size() < (40u << 20)) {
+        uint32_t length = next(10) == 0 ? next(700) : next(120);
+        for (uint32_t i = 0; i < length; ++i) file += static_cast<char>('!' + next(90));
+        switch (next(8)) {
+        case 0: file += '\r'; break;
+        case 1: file += '\n'; break;
+        case 2: file += "\r\r\n"; break;
+        default: file += "\r\n"; break;
+        }
+    }
+    file += "ende\r\n";
+    s.WriteFile("gross.txt", Bytes(file));
+    EditorText t;
+    LoadResult r = LoadText("gross.txt", t);
+    ASSERT_TRUE(r.Status);
+    EXPECT_TRUE(r.Complete);
+    std::vector<std::string> want = ReferenceLines(file);
+    ASSERT_EQ(LineCount(t), want.size());
+    for (uint32_t i = 0; i < LineCount(t); ++i)
+        if (LineView(t, i) != want[i]) FAIL() << "line " << i + 1;
+    ASSERT_TRUE(SaveText("kopie.txt", t));
+    std::string saved;
+    for (size_t i = 0; i < want.size(); ++i) saved += (i ? "\r\n" : "") + want[i];
+    EXPECT_TRUE(Str(s.ReadFile("kopie.txt")) == saved);
 }
