@@ -68,10 +68,6 @@ PackedDate TodayPacked() {
                     static_cast<uint32_t>(now.Day));
 }
 
-int ExpandTwoDigitYear(int jj, int currentYear) {
-    return currentYear - ((currentYear % 100 - jj) % 100 + 100) % 100;
-}
-
 bool IsLeapYear(uint16_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 uint16_t LeapDaysBefore(uint16_t year) {

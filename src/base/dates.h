@@ -31,9 +31,6 @@ constexpr uint32_t MonthOf(PackedDate date) { return (date >> 5) & 0x0F; }
 constexpr uint32_t DayOf(PackedDate date) { return date & 0x1F; }
 
 bool IsLeapYear(uint16_t year);
-// JJ as the latest year not after `currentYear` that ends in JJ: 26 is 2026 in 2026, 95 is
-// 1995, 27 is 1927.
-int ExpandTwoDigitYear(int jj, int currentYear);
 uint16_t LeapDaysBefore(uint16_t year);
 // Only differences and comparisons of day numbers mean anything. Outside 1..12 the month adds
 // the days of the months before it that exist: month 0 none, months 13-15 the whole year.

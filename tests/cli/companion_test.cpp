@@ -323,12 +323,6 @@ TEST(Companion, CsvOfTheExampleBookingByteForByte) {
               "1;24.12.1990;\"Geschenk; \"\"Spiel\"\" f\xC3\xBCr Tom\";0,00;650,50;-650,50\r\n");
 }
 
-TEST(Companion, TwoDigitYearsAreTheLatestNotAfterThisYear) {
-    const struct { int jj, current, year; } cases[] = {
-        {26, 2026, 2026}, {95, 2026, 1995}, {27, 2026, 1927}, {0, 2026, 2000}, {99, 2000, 1999}};
-    for (const auto& c : cases) EXPECT_EQ(ExpandTwoDigitYear(c.jj, c.current), c.year) << c.jj << " in " << c.current;
-}
-
 const std::vector<Booking> Three = {
     {"010195", "Gehalt", 500000, 0}, {"150195", "Miete", 0, 65000}, {"200195", "Erstattung", 2500, 1000}};
 
