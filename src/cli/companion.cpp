@@ -14,6 +14,7 @@
 #include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
+#include "platform/terminal_locale.h"
 
 namespace {
 const char* const Commands[] = {"--status", "--due", "--book-due", "--check", "--export", "--restore"};
@@ -479,17 +480,17 @@ std::optional<int> RunCompanionCommand(const std::vector<std::string>& args) {
 }
 
 std::string CompanionHelp() {
-    return LocaleText(
-        "Befehle ohne Bildschirm (KONTO wie oben):\n"
-        "  --status KONTO [--format=tsv]   Buchungen, freie Pl\x84tze, Kontostand, Kreditlimit\n"
-        "                                  und was heute f\x84llig ist\n"
-        "  --due KONTO [--bis TT.MM.JJJJ]  was der Einzug bis heute (bis zum Datum) buchen w\x81rde;\n"
+    return Utf8ToLocale(
+        "\nBefehle ohne Bildschirm (KONTO wie oben):\n"
+        "  --status KONTO [--format=tsv]   Buchungen, freie Pl\u00e4tze, Kontostand, Kreditlimit\n"
+        "                                  und was heute f\u00e4llig ist\n"
+        "  --due KONTO [--bis TT.MM.JJJJ]  was der Einzug bis heute (bis zum Datum) buchen w\u00fcrde;\n"
         "                                  schreibt nichts\n"
-        "  --book-due KONTO                bucht das F\x84llige wie das \x99" "ffnen zum Einlesen\n"
-        "  --check KONTO [--repair]        pr\x81" "ft Datei, Nummern, Daten, Betr\x84ge, Kette und\n"
-        "                                  Dauerauftr\x84ge; --repair rechnet Kette und Nummern neu\n"
+        "  --book-due KONTO                bucht das F\u00e4llige wie das \u00d6ffnen zum Einlesen\n"
+        "  --check KONTO [--repair]        pr\u00fcft Datei, Nummern, Daten, Betr\u00e4ge, Kette und\n"
+        "                                  Dauerauftr\u00e4ge; --repair rechnet Kette und Nummern neu\n"
         "  --export csv|qif|journal KONTO [DATEI] [--von N] [--bis M]\n"
-        "                                  Buchungen f\x81r andere Programme (ohne DATEI: Ausgabe)\n"
+        "                                  Buchungen f\u00fcr andere Programme (ohne DATEI: Ausgabe)\n"
         "  --restore KONTO                 tauscht Konto und Sicherung (zweimal: wie vorher)\n"
         "Beispiel: finoza --book-due Beispiel   (bucht in BEISPIEL.KON)\n"
         "Ende mit 0: erledigt; 1: abgelehnt, Befunde, Konto nicht lesbar; 2: falscher Aufruf\n"
