@@ -3,6 +3,7 @@
 #include <array>
 #include <cassert>
 #include "account/account_file.h"
+#include "account/debit_intent.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
 
@@ -96,7 +97,13 @@ std::vector<uint8_t> SavedFileBytes(std::span<const uint8_t> oldFile, bool trunc
     return out;
 }
 
-void LoadBookings() { LoadBookingsFrom(ReadOpenAccount("LoadBookings")); }
+// A debiting pass cut off by a kill is settled first, so no change to the account can part
+// its bookings from their due dates.
+void LoadBookings() {
+    if (AccountFileOpen())
+        if (IoStatus st = SettleDebitIntent(AccountFileName()); !st) Fail(st.code, "LoadBookings");
+    LoadBookingsFrom(ReadOpenAccount("LoadBookings"));
+}
 
 void SaveBookings() { Save("SaveBookings", false); }
 
