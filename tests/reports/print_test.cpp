@@ -1,3 +1,5 @@
+#include <chrono>
+#include <thread>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -60,6 +62,16 @@ std::string ReadToEnd(const std::string& fifo) {
 void Quit(Scenario& s) {
     s.Pick(5, 0);
     s.WaitIdle();
+}
+
+// A real command ends in its own time, and a wait on it counts as idle once it has taken
+// nothing for a while: look again until the text shows, at most 5 s.
+bool ShowsSoon(Scenario& s, std::string_view text) {
+    for (int i = 0; i < 100 && !s.AnyRowContains(text) && !s.Ended(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        s.WaitIdle();
+    }
+    return s.AnyRowContains(text);
 }
 }  // namespace
 
@@ -209,7 +221,7 @@ TEST(Printer, ProblemsAreToldOnceAndLoseNothing) {
             // The command ends only after its input: the failure shows at the end.
             Quit(s);
         }
-        EXPECT_TRUE(s.AnyRowContains(c.line2)) << s.Dump();
+        EXPECT_TRUE(ShowsSoon(s, c.line2)) << s.Dump();
         s.Press(K::Enter);
         s.WaitIdle();
         EXPECT_FALSE(s.AnyRowContains(c.line2)) << s.Dump();
