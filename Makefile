@@ -22,7 +22,8 @@ build: $(BUILD)/build.ninja
 # Accounts are files in the working directory: keep them out of the checkout.
 run:
 	$(SETUP) build
-	$(MAKE) --no-print-directory build
+	$(MAKE) --no-print-directory $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target finoza
 	mkdir -p "$(DIR)"
 	cd "$(DIR)" && exec "$(CURDIR)/$(BUILD)/finoza" $(ARGS)
 
@@ -47,7 +48,8 @@ fuzz:
 # The program, its manual page and the manual; DESTDIR for staging.
 install:
 	$(SETUP) build
-	$(MAKE) --no-print-directory build
+	$(MAKE) --no-print-directory $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target finoza
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 clean:

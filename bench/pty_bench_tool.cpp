@@ -1,5 +1,6 @@
 // Whole-program figures in a pseudo-terminal (xterm-256color, 80x25): time and bytes to the
-// first full frame, CPU while idle, keystroke latency and bytes, peak memory.
+// first full frame, CPU while idle, keystroke latency and bytes, peak memory; then the first
+// frame against nano's, started in turn (BENCH_ROUNDS starts each, at least 20).
 // Usage: pty_bench_tool PROGRAM [ARGS...]
 #include <poll.h>
 #include <pty.h>
@@ -121,25 +122,68 @@ int End(Child& c, const std::string& quitKey, rusage& usage) {
     return status;
 }
 
-void CompareWithNano() {
-    char nano[] = "nano";
-    char* argv[] = {nano, nullptr};
-    bool found = false;
+bool OnPath(const std::string& name) {
     std::string path = getenv("PATH") ? getenv("PATH") : "";
     for (size_t start = 0; start <= path.size();) {
         size_t end = path.find(':', start);
         if (end == std::string::npos) end = path.size();
-        if (access((path.substr(start, end - start) + "/nano").c_str(), X_OK) == 0) found = true;
+        if (access((path.substr(start, end - start) + "/" + name).c_str(), X_OK) == 0) return true;
         start = end + 1;
     }
-    if (!found) return;
+    return false;
+}
+
+struct FrameTime {
+    double Ms = -1;  // -1: no frame
+    size_t Bytes = 0;
+};
+
+// One start in a fresh pty: the time to the last byte of the first frame (output until 50 ms
+// of quiet, after `marker` when given), then the program is ended with quitKey.
+FrameTime FirstFrame(char** argv, const std::string& marker, const std::string& quitKey) {
     Child c;
+    FrameTime t;
     Clock::time_point t0 = Clock::now();
-    if (!Spawn(c, argv) || ReadSome(c, 5000) == 0) return;
-    ReadUntilQuiet(c, 50);
-    std::printf("nano first frame: %.1f ms (%zu bytes)\n", Ms(c.LastByte - t0), c.Output.size());
+    if (!Spawn(c, argv)) return t;
+    bool shown = marker.empty() ? ReadSome(c, 5000) > 0 : ReadUntilText(c, marker, 5000);
+    if (shown) {
+        ReadUntilQuiet(c, 50);
+        t.Ms = Ms(c.LastByte - t0);
+        t.Bytes = c.Output.size();
+    }
     rusage usage{};
-    End(c, "\x18", usage);  // ^X
+    End(c, quitKey, usage);
+    return t;
+}
+
+// finoza and nano started in turn, so both see the same load; medians of each.
+void CompareWithNano(char** finozaArgv, int rounds) {
+    if (!OnPath("nano")) {
+        std::printf("nano is not installed: no comparison\n");
+        return;
+    }
+    char nano[] = "nano";
+    char* nanoArgv[] = {nano, nullptr};
+    std::vector<double> ours, theirs;
+    std::vector<size_t> ourBytes, theirBytes;
+    for (int i = 0; i < rounds; ++i) {
+        FrameTime a = FirstFrame(finozaArgv, "Version 1.5", "q");
+        FrameTime b = FirstFrame(nanoArgv, "", "\x18");  // ^X
+        if (a.Ms < 0 || b.Ms < 0) continue;
+        ours.push_back(a.Ms);
+        theirs.push_back(b.Ms);
+        ourBytes.push_back(a.Bytes);
+        theirBytes.push_back(b.Bytes);
+    }
+    if (ours.empty()) {
+        std::printf("first frame against nano: no figures\n");
+        return;
+    }
+    double mine = Median(ours), peer = Median(theirs);
+    std::printf("first frame, median of %zu interleaved starts: finoza %.2f ms (%zu bytes), "
+                "nano %.2f ms (%zu bytes)\n",
+                ours.size(), mine, Median(ourBytes), peer, Median(theirBytes));
+    std::printf("first frame ratio finoza/nano: %.2f\n", mine / peer);
 }
 }  // namespace
 
@@ -207,6 +251,7 @@ int main(int argc, char** argv) {
         std::printf("exit status: %d\n", WEXITSTATUS(status));
     else
         std::printf("exit status: killed by signal %d\n", WTERMSIG(status));
-    CompareWithNano();
+    const char* roundsEnv = getenv("BENCH_ROUNDS");
+    CompareWithNano(argv + 1, std::max(20, roundsEnv ? std::atoi(roundsEnv) : 25));
     return 0;
 }

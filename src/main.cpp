@@ -1,8 +1,10 @@
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 #include "app/command_line.h"
 #include "app/main_loop.h"
+#include "cli/companion.h"
 #include "platform/runtime.h"
 #include "platform/terminal.h"
 #include "platform/terminal_locale.h"
@@ -15,9 +17,13 @@ void Print(std::FILE* stream, const std::string& utf8) {
 
 int main(int argc, char** argv) {
     SetUpLocale();
+    if (std::optional<int> code = RunCompanionCommand({argv + 1, argv + argc})) return *code;
     CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (line.Action) {
-    case CommandAction::Help: Print(stdout, UsageText()); return 0;
+    case CommandAction::Help:
+        Print(stdout, UsageText());
+        std::fputs(CompanionHelp().c_str(), stdout);
+        return 0;
     case CommandAction::Version: Print(stdout, std::string(VersionText()) + "\n"); return 0;
     case CommandAction::Usage:
         Print(stderr, "finoza: unbekannte Option \"" + line.BadOption + "\"\n" + UsageText());

@@ -35,7 +35,7 @@ bool AskNewName(std::string& typed) {
         typed.clear();
         OpenDialogWindow({.X1 = 20, .Y1 = 13, .X2 = 60, .Y2 = 16, .Fg = 14, .Bg = 1, .Border = 2,
                           .Title = "M/ \xAF Name eingeben \xAE ", .Shadow = true});
-        int end = ReadTextField(22, 15, " Dateiname ==>    ", 8, typed);
+        int end = ReadFileNameField(22, 15, " Dateiname ==>    ", 8, typed);
         CloseDialogWindow();
         if (end == Key::Esc || end == Key::MouseRight) return false;
         if (!typed.empty()) return true;

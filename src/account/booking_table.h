@@ -26,7 +26,8 @@ void SaveBookings();
 void SaveBookingsTruncated();
 
 Real48 LastBalance();                      // KONTOSTAND of BookingCount(), 0 when empty
-// P = KONTOSTAND(k) (0 for k = 0); each later balance is (EINNAHMEN - AUSGABEN) + P.
+// P = KONTOSTAND(k) (0 for k = 0); each later balance is (EINNAHMEN - AUSGABEN) + P. Records of
+// the file behind the table are numbered and chained on by the next save.
 void RechainFrom(int k);
 void RenumberAndRechainAll();              // NR = position, balances from 0
 void ResetBookingTable();                  // start-up: empty table, counts 0

@@ -26,7 +26,7 @@ bool ReadWann(const std::string& wann, DueDate& due) {
 }
 
 std::string WannText(int day, int month, int year) {
-    char buf[16];
+    char buf[40];
     std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", day, month, year);
     return buf;
 }
@@ -43,22 +43,25 @@ void StopAtCapacity() {
         SaveBookings();
 }
 
+// Where one slot's bookings go: chained on from the account as it stands so far.
+struct Ledger {
+    int Count;
+    Real48 Balance;
+    std::vector<DueBooking>& Out;
+    int Slot;
+};
+
 // Appends one booking dated on `wann` (TT.MM.JJJJ). An expense when AUSGABEN is above 0, else
 // the income as it stands, as a shortcut of the same slot would book it, so a negative income
-// lowers the balance and a negative expense is not booked. False: capacity stop.
-bool BookDue(const StandingOrderEntry& entry, const std::string& wann) {
-    if (BookingCount() >= BookingCapacity) {
-        StopAtCapacity();
-        return false;
-    }
-    int n = BookingCount() + 1;
-    Real48 prev = n == 1 ? Real48() : BookingAt(n - 1).KONTOSTAND;
-    SetBookingCount(n);
-    BookingRecord& r = BookingAt(n);
-    ClearBooking(r);
+// lowers the balance and a negative expense is not booked. False: the account is full.
+bool BookDue(const StandingOrderEntry& entry, const std::string& wann, Ledger& ledger) {
+    if (ledger.Count >= BookingCapacity) return false;
+    int n = ++ledger.Count;
+    BookingRecord r;
     r.NR = static_cast<int16_t>(n);
     r.DATUM = wann.substr(0, 2) + wann.substr(3, 2) + wann.substr(8, 2);
     r.VERWENDUNGSZWECK = entry.KLARTEXT.Text();
+    Real48 prev = ledger.Balance;
     if (entry.AUSGABEN > Real48()) {
         r.AUSGABEN = entry.AUSGABEN;
         r.KONTOSTAND = prev - entry.AUSGABEN;
@@ -68,17 +71,14 @@ bool BookDue(const StandingOrderEntry& entry, const std::string& wann) {
         r.EINNAHMEN = entry.EINNAHMEN;
         r.KONTOSTAND = prev + entry.EINNAHMEN;
     }
-    if (Hooks.Booked) Hooks.Booked();
-    if (n >= BookingCapacity) {
-        StopAtCapacity();
-        return false;
-    }
-    return true;
+    ledger.Balance = r.KONTOSTAND;
+    ledger.Out.push_back({ledger.Slot, wann, r});
+    return n < BookingCapacity;
 }
 
-bool DebitYearly(StandingOrderEntry& entry, DueDate due) {
+bool DebitYearly(StandingOrderEntry& entry, DueDate due, Ledger& ledger) {
     entry.WANN = WannText(due.Day, due.Month, due.Year);
-    if (!BookDue(entry, entry.WANN.Text())) return false;
+    if (!BookDue(entry, entry.WANN.Text(), ledger)) return false;
     int year = due.Year + 1;
     if (year > 9999) {
         entry.WANN = "";
@@ -91,14 +91,14 @@ bool DebitYearly(StandingOrderEntry& entry, DueDate due) {
 
 // Books every period up to today. A day of 28 or more is remembered, so within one run the
 // dates go back to it after a short month; February always counts 28 days here.
-bool DebitPeriodic(StandingOrderEntry& entry, DueDate due, int stepMonths, uint32_t today) {
+bool DebitPeriodic(StandingOrderEntry& entry, DueDate due, int stepMonths, uint32_t today, Ledger& ledger) {
     int d = due.Day, m = due.Month, y = due.Year;
     int rememberedDay = d >= 28 ? d : 0;
     for (;;) {
         int shownDay = stepMonths == 3 && m == 2 && d > 28 ? 28 : d;
         entry.WANN = WannText(shownDay, m, y);
         if (DayNumberOf(shownDay, m, y) > today) return true;
-        if (!BookDue(entry, entry.WANN.Text())) return false;
+        if (!BookDue(entry, entry.WANN.Text(), ledger)) return false;
         m += stepMonths;
         if (m > 12) {
             m -= 12;
@@ -111,18 +111,62 @@ bool DebitPeriodic(StandingOrderEntry& entry, DueDate due, int stepMonths, uint3
         }
     }
 }
-}  // namespace
 
-void SetDebitHooks(const DebitHooks& hooks) { Hooks = hooks; }
-
-bool DebitStandingOrder(StandingOrderEntry& entry, uint32_t today) {
+// False: the account is full.
+bool PlanSlot(StandingOrderEntry& entry, uint32_t today, Ledger& ledger) {
     DueDate due{};
     if (entry.WANN.Empty() || !ReadWann(entry.WANN.Text(), due)) return true;
     if (DayNumberOf(due.Day, due.Month, due.Year) > today) return true;
     const std::string& art = entry.ART.Text();
-    if (art == "J") return DebitYearly(entry, due);
-    if (art == "M") return DebitPeriodic(entry, due, 1, today);
-    if (art == "V") return DebitPeriodic(entry, due, 3, today);
-    if (art == "H") return DebitPeriodic(entry, due, 6, today);
+    if (art == "J") return DebitYearly(entry, due, ledger);
+    if (art == "M") return DebitPeriodic(entry, due, 1, today, ledger);
+    if (art == "V") return DebitPeriodic(entry, due, 3, today, ledger);
+    if (art == "H") return DebitPeriodic(entry, due, 6, today, ledger);
     return true;
+}
+
+void Append(const std::vector<DueBooking>& bookings) {
+    for (const DueBooking& b : bookings) {
+        SetBookingCount(b.Record.NR);
+        BookingAt(b.Record.NR) = b.Record;
+        if (Hooks.Booked) Hooks.Booked();
+    }
+}
+}  // namespace
+
+void SetDebitHooks(const DebitHooks& hooks) { Hooks = hooks; }
+
+bool DebitReadsWann(const std::string& wann) {
+    DueDate due{};
+    return ReadWann(wann, due);
+}
+
+DebitPass PlanDebitPass(const std::array<StandingOrderEntry, StandingOrderSlots>& slots,
+                        int bookingCount, Real48 lastBalance, uint32_t today) {
+    DebitPass pass;
+    pass.Slots = slots;
+    Ledger ledger{bookingCount, lastBalance, pass.Bookings, 0};
+    for (int k = 0; k < StandingOrderSlots; ++k) {
+        ledger.Slot = k + 1;
+        if (!PlanSlot(pass.Slots[static_cast<size_t>(k)], today, ledger)) {
+            pass.SlotsRead = k + 1;
+            pass.Full = true;
+            break;
+        }
+    }
+    return pass;
+}
+
+void AppendDebitBookings(const DebitPass& pass) {
+    Append(pass.Bookings);
+    if (pass.Full) StopAtCapacity();
+}
+
+bool DebitStandingOrder(StandingOrderEntry& entry, uint32_t today) {
+    std::vector<DueBooking> booked;
+    Ledger ledger{BookingCount(), LastBalance(), booked, 1};
+    bool open = PlanSlot(entry, today, ledger);
+    Append(booked);
+    if (!open) StopAtCapacity();
+    return open;
 }

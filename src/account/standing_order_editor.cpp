@@ -1,12 +1,14 @@
 #include "account/standing_order_editor.h"
 #include <string>
 #include "account/account_lock.h"
+#include "account/account_file.h"
 #include "account/current_account.h"
 #include "base/dates.h"
 #include "account/field_editors.h"
 #include "account/save_retry.h"
 #include "account/standing_orders.h"
 #include "platform/console.h"
+#include "platform/runtime.h"
 #include "ui/dialogs.h"
 #include "ui/editor_key.h"
 #include "ui/window_stack.h"
@@ -17,6 +19,29 @@ namespace {
 constexpr int EntriesPerPage = 15;
 constexpr int CreditLine = 0;              // bar position; 1..30 are the entries
 constexpr uint8_t BarAttr = 0x4F, ValueAttr = 0x1F;
+
+// A hang-up or SIGTERM while the editor is open saves the table as Esc would; a field being
+// typed keeps the value it had. Disarmed around our own save, so that a run-time error inside
+// it ends the program without another attempt to write.
+bool SaveArmed = false;
+
+void SaveOnTermination() {
+    if (!SaveArmed) return;
+    SaveArmed = false;
+    SetSaveFailureHandler(nullptr);        // nobody is left to answer a question
+    SaveStandingOrders();
+}
+
+struct TerminationSave {
+    TerminationSave() {
+        AddTerminationAction(SaveOnTermination);
+        SaveArmed = true;
+    }
+    ~TerminationSave() {
+        SaveArmed = false;
+        RemoveTerminationAction(SaveOnTermination);
+    }
+};
 
 int PageOf(int bar) { return bar > EntriesPerPage ? 2 : 1; }
 int RegionRow(int entry) { return 3 + (entry - 1) % EntriesPerPage + 1; }   // rows 4..18
@@ -134,6 +159,7 @@ void EditStandingOrders() {
     if (!lock) return;
     SaveRetryScope retry;
     RunStandingOrders(true);
+    TerminationSave onTermination;
     WindowStyle style;
     style.TextAttr = 0x1E;
     style.FrameAttr = 0x1E;
@@ -168,6 +194,7 @@ void EditStandingOrders() {
         if (PageOf(next) != PageOf(bar)) ShowPage(PageOf(next));
         bar = next;
     }
+    SaveArmed = false;
     SaveStandingOrders();
     CloseWindow();
 }

@@ -6,6 +6,7 @@
 #include "account/account_file.h"
 #include "account/booking_table.h"
 #include "base/dates.h"
+#include "account/debit_intent.h"
 #include "account/debiting.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
@@ -30,6 +31,13 @@ void KeepOrWrite(Real48 value, uint8_t* at) {
 }
 
 void Fail(int code, const char* place) { RuntimeError(code, place, FileName); }
+
+void ResetRaw() {
+    for (auto& r : Raw) {
+        r.fill(0);
+        EncodeStandingOrder(StandingOrderEntry{}, r.data());
+    }
+}
 }  // namespace
 
 StandingOrderEntry& StandingOrder(int k) {
@@ -75,7 +83,37 @@ void UpdateStandingOrderRecord(const StandingOrderEntry& e, uint8_t* record) {
     KeepOrWrite(e.CreditLimitField, record + CreditLimitAt);
 }
 
+namespace {
+// The file as read into Raw; pending debited due dates (a note of a killed pass) count.
+IoStatus ReadSlots(const std::string& account, const std::string& name,
+                   std::array<StandingOrderEntry, StandingOrderSlots>& slots) {
+    std::vector<uint8_t> bytes;
+    if (!PendingStandingOrders(account, bytes))
+        if (IoStatus st = ReadWholeFile(name, bytes); !st) return st;
+    if (bytes.size() < FileBytes) return {100};
+    for (size_t k = 0; k < Table.size(); ++k) {
+        std::memcpy(Raw[k].data(), &bytes[k * StandingOrderRecordSize], StandingOrderRecordSize);
+        slots[k] = DecodeStandingOrder(Raw[k].data());
+    }
+    return {};
+}
+
+// What SaveStandingOrders writes: the table over the records read, records behind kept.
+IoStatus SlotFileBytes(std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> old;
+    if (IoStatus st = ReadWholeFile(FileName, old); !st && st.code != 2) return st;
+    bytes.assign(FileBytes, 0);
+    for (size_t k = 0; k < Table.size(); ++k) {
+        UpdateStandingOrderRecord(Table[k], Raw[k].data());
+        std::memcpy(&bytes[k * StandingOrderRecordSize], Raw[k].data(), StandingOrderRecordSize);
+    }
+    if (old.size() > FileBytes) bytes.insert(bytes.end(), old.begin() + FileBytes, old.end());
+    return {};
+}
+}  // namespace
+
 void RunStandingOrders(bool LoadOnly) {
+    if (IoStatus st = SettleDebitIntent(AccountFileName()); !st) Fail(st.code, "RunStandingOrders");
     std::string name = StandingOrderPartner(AccountFileName());
     if (!FileExists(name)) {
         ResetStandingOrders();
@@ -84,42 +122,68 @@ void RunStandingOrders(bool LoadOnly) {
         return;
     }
     FileName = name;
-    std::vector<uint8_t> bytes;
-    if (IoStatus st = ReadWholeFile(FileName, bytes); !st) Fail(st.code, "RunStandingOrders");
-    if (bytes.size() < FileBytes) Fail(100, "RunStandingOrders");
-    uint32_t today = LoadOnly ? 0 : DayNumber(TodayPacked());
-    int countBefore = BookingCount();
-    for (size_t k = 0; k < Table.size(); ++k) {
-        std::memcpy(Raw[k].data(), &bytes[k * StandingOrderRecordSize], StandingOrderRecordSize);
-        Table[k] = DecodeStandingOrder(Raw[k].data());
-        if (!LoadOnly && !DebitStandingOrder(Table[k], today)) return;
+    // Refused before anything is booked, as an account file we may not write is.
+    if (IoStatus st = CheckWritable(FileName); !st) Fail(st.code, "RunStandingOrders");
+    std::array<StandingOrderEntry, StandingOrderSlots> slots;
+    if (IoStatus st = ReadSlots(AccountFileName(), FileName, slots); !st) Fail(st.code, "RunStandingOrders");
+    if (LoadOnly) {
+        Table = slots;
+        SaveStandingOrders();
+        return;
     }
-    if (BookingCount() != countBefore) SaveBookings();
+    DebitPass pass = PlanDebitPass(slots, BookingCount(), LastBalance(), DayNumber(TodayPacked()));
+    AdoptDebitedSlots(pass.Slots, pass.SlotsRead);
+    AppendDebitBookings(pass);
+    if (pass.Full) return;
+    if (pass.Bookings.empty())
+        SaveStandingOrders();
+    else
+        SaveDebitedBookings();
+}
+
+IoStatus LoadStandingOrderFile(const std::string& accountFile) {
+    FileName = StandingOrderPartner(accountFile);
+    ResetRaw();
+    Table.fill(StandingOrderEntry{});
+    if (!FileExists(FileName)) return {2};
+    if (IsDirectory(FileName)) return {5};
+    std::array<StandingOrderEntry, StandingOrderSlots> slots;
+    if (IoStatus st = ReadSlots(accountFile, FileName, slots); !st) return st;
+    Table = slots;
+    return {};
+}
+
+void AdoptDebitedSlots(const std::array<StandingOrderEntry, StandingOrderSlots>& slots, int read) {
+    for (int k = 0; k < read; ++k) Table[static_cast<size_t>(k)] = slots[static_cast<size_t>(k)];
+}
+
+void SaveDebitedBookings() {
+    std::vector<uint8_t> account;
+    if (IoStatus st = ReadWholeFile(AccountFileName(), account); !st) Fail(st.code, "SaveDebitedBookings");
+    std::vector<uint8_t> slots;
+    if (IoStatus st = SlotFileBytes(slots); !st) Fail(st.code, "SaveDebitedBookings");
+    if (IoStatus st = WriteDebitIntent(AccountFileName(), SavedFileBytes(account, false), slots); !st)
+        Fail(st.code, "SaveDebitedBookings");
+    SaveBookings();
     SaveStandingOrders();
+    if (IoStatus st = ClearDebitIntent(AccountFileName()); !st) Fail(st.code, "SaveDebitedBookings");
 }
 
 void SaveStandingOrders() {
     if (FileName.empty()) FileName = StandingOrderPartner(AccountFileName());
-    for (size_t k = 0; k < Table.size(); ++k) UpdateStandingOrderRecord(Table[k], Raw[k].data());
     SaveOrStop("SaveStandingOrders", FileName, [] {
-        std::vector<uint8_t> old;
-        if (IoStatus st = ReadWholeFile(FileName, old); !st && st.code != 2) return st;
-        std::vector<uint8_t> bytes(FileBytes);
-        for (size_t k = 0; k < Raw.size(); ++k)
-            std::memcpy(&bytes[k * StandingOrderRecordSize], Raw[k].data(), StandingOrderRecordSize);
-        if (old.size() > FileBytes) bytes.insert(bytes.end(), old.begin() + FileBytes, old.end());
-        // A new file is as private as its account.
+        std::vector<uint8_t> bytes;
+        if (IoStatus st = SlotFileBytes(bytes); !st) return st;
+        // A new file is as private as its account; the state before this save stays one step back.
         SaveOptions options;
         options.ModeLike = AccountFileName();
+        options.KeepBackup = true;
         return ReplaceFile(FileName, bytes, options);
     });
 }
 
 void ResetStandingOrders() {
     Table.fill(StandingOrderEntry{});
-    for (auto& r : Raw) {
-        r.fill(0);
-        EncodeStandingOrder(StandingOrderEntry{}, r.data());
-    }
+    ResetRaw();
     FileName.clear();
 }

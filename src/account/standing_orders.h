@@ -5,8 +5,10 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 #include "base/real48.h"
 #include "base/short_string.h"
+#include "platform/files.h"
 
 struct StandingOrderEntry {
     ShortString<5> KÜRZEL;
@@ -28,8 +30,18 @@ void SetCreditLimit(Real48 limit);
 // missing) and, unless LoadOnly, books what has fallen due. Writes the account before the
 // slots when anything was booked, so advanced due dates never reach the disk without their
 // bookings. A capacity stop ends the pass at once; the slot file is then not written.
+// A pass cut off by a kill is settled first (debit_intent.h).
 void RunStandingOrders(bool LoadOnly);
 void SaveStandingOrders();
+// The pass in its parts, for the command line. Reads the account's file into the table
+// without creating or writing anything (2: missing, 100: shorter than 30 records); due dates
+// that a killed pass left in its note count.
+IoStatus LoadStandingOrderFile(const std::string& accountFile);
+// Takes the first `read` slots of a planned pass into the table.
+void AdoptDebitedSlots(const std::array<StandingOrderEntry, StandingOrderSlots>& slots, int read);
+// The pass's saves once its bookings are in the booking table: the note of what belongs
+// together, the account, the slots, and the note removed.
+void SaveDebitedBookings();
 // The browser's shortcuts: the current account's file into the table, never written or
 // created; a missing or short file leaves the slots it lacks empty.
 void LoadStandingOrdersReadOnly();

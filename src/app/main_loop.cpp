@@ -14,7 +14,9 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "reports/print_queue.h"
 #include "tools/calculator.h"
+#include "tools/calendar.h"
 #include "tools/editor/editor_files.h"
 #include "ui/dialogs.h"
 #include "ui/editor_key.h"
@@ -104,6 +106,8 @@ void ResetProgramState() {
     InitFieldEditors();
     InitTextEditor();
     InitBookingForm();
+    InstallBackgroundPrint();
+    InitCalendar();
     ResetBookingTable();
     ResetStandingOrders();
     SetDebitHooks({});

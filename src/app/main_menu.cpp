@@ -7,8 +7,15 @@
 #include "account/current_account.h"
 #include "account/standing_order_editor.h"
 #include "app/main_loop.h"
+#include "reports/bar_chart.h"
+#include "reports/print.h"
+#include "reports/search.h"
+#include "reports/statistics.h"
 #include "tools/calculator.h"
+#include "tools/calendar.h"
 #include "tools/editor/editor_files.h"
+#include "tools/free_memory.h"
+#include "tools/shell.h"
 #include "ui/dialogs.h"
 #include "winkit/dialog_window.h"
 #include "winkit/direct_write.h"
@@ -69,16 +76,16 @@ constexpr MainMenuEntry Entries[] = {
     {"L\x94schen ",         false,         false,  DeleteAccount,      7},
     {"\\  Optionen   ",     false,         false,  nullptr,            2},
     {"Abk\x81rzungen",      Account,       Cursor, EditStandingOrders, 8},
-    {"Grafik     ",         Account,       false,  nullptr,            9},
-    {"Suchen     ",         Account,       false,  nullptr,           10},
-    {"Drucken    ",         Account,       false,  nullptr,           11},
-    {"Info-Stat. ",         Account,       false,  nullptr,           12},
+    {"Grafik     ",         Account,       false,  ShowBarChart,       9},
+    {"Suchen     ",         Account,       false,  SearchBookings,    10},
+    {"Drucken    ",         Account,       false,  PrintBookings,     11},
+    {"Info-Stat. ",         Account,       false,  ShowInfoStatistics, 12},
     {"\\  Diverses   ",     false,         false,  nullptr,            3},
     {"Rechner ",            false,         false,  RunCalculator,     13},
-    {"Speicher",            false,         false,  nullptr,           14},
-    {"OS-Shell",            false,         Cursor, nullptr,           15},
+    {"Speicher",            false,         false,  ShowFreeMemory,    14},
+    {"OS-Shell",            false,         Cursor, RunDosShell,       15},
     {"Editor  ",            false,         Cursor, RunTextEditor,     16},
-    {"Kalender",            false,         false,  nullptr,           17},
+    {"Kalender",            false,         false,  ShowCalendar,      17},
     {"Info    ",            false,         false,  AboutBox,          18},
     {"\\  Quit  ",          false,         false,  nullptr,           -1},
 };

@@ -58,6 +58,10 @@ std::string FormatDate(PackedDate date) {
     return buf;
 }
 
+int ExpandTwoDigitYear(int twoDigits, int currentYear) {
+    return currentYear - ((currentYear % 100 - twoDigits) % 100 + 100) % 100;
+}
+
 PackedDate TodayPacked() {
     DateTime now = Now();
     return PackDate(static_cast<uint32_t>(now.Year), static_cast<uint32_t>(now.Month),

@@ -19,6 +19,9 @@ extern const int MonthLengths[12];         // February without the leap day
 ParsedDate ParseDate(const std::string& text);
 std::string FormatDate(PackedDate date);   // 0 gives ""; else TT.MM.year without leading zeros
 PackedDate TodayPacked();
+// A stored two-digit year as a full year: the latest year not after `currentYear` that ends
+// in `twoDigits` (in 2026: 26 is 2026, 27 is 1927; in 1995: 00 is 1900).
+int ExpandTwoDigitYear(int twoDigits, int currentYear);
 
 constexpr PackedDate PackDate(uint32_t year, uint32_t month, uint32_t day) {
     return year * 512 + month * 32 + day;

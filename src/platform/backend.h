@@ -20,8 +20,13 @@ public:
     virtual void Bell() = 0;
     virtual bool Monochrome() = 0;
     // Hand the terminal to a child process and take it back (the next Present redraws all).
-    virtual void Suspend() = 0;
+    // Suspend is true when there is a terminal to hand over; it then shows the last frame
+    // in the terminal's normal mode, the cursor where the program had it.
+    virtual bool Suspend() = 0;
     virtual void Resume() = 0;
+    // While a child runs: blocks until `fd` is readable, still handling the program's own
+    // signals (SIGHUP and SIGTERM end it through the termination actions).
+    virtual void WaitChild(int fd) = 0;
     // Give the terminal back for good (termination action); must be safe to call twice.
     virtual void Shutdown() = 0;
 };

@@ -66,6 +66,7 @@ int RuntimeCodeFromErrno(int err) {
     case EDQUOT:
     case EFBIG: return 101;
     case EBADF: return 103;
+    case EWOULDBLOCK: return 32;       // a lock held elsewhere
     case ENAMETOOLONG: return 3;
     default: return 100;
     }
@@ -286,8 +287,9 @@ int KeepBackup(const Place& p, const struct stat& old) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = p.Dir + "/" + TempPrefix(p) + std::to_string(::getpid()) + "-" + std::to_string(100 + attempt);
         if (ActiveTemps.count(temp)) continue;
-        if (::link(p.Path().c_str(), temp.c_str()) == 0) break;
-        if (errno == EEXIST) continue;
+        int refused = Fault("link", p.Path());
+        if (!refused && ::link(p.Path().c_str(), temp.c_str()) == 0) break;
+        if (!refused && errno == EEXIST) continue;
         int fd = CreateTemp(p, 0600, temp);
         if (fd < 0) return errno;
         int err = ::fchmod(fd, old.st_mode & 07777) != 0 ? errno : CopyInto(p.Path(), fd);
@@ -310,6 +312,13 @@ int Flush(SaveStream& s) {
     int err = WriteAll(s.Fd, s.Buffer);
     s.Buffer.clear();
     return err;
+}
+
+// Only a privileged process may give a file away; others keep at least the group where they
+// belong to it, and otherwise the file becomes theirs, as any new file would.
+void TakeOwner(int fd, const struct stat& like) {
+    if (::fchown(fd, like.st_uid, like.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), like.st_gid) != 0)
+        return;                            // neither is ours to give: the file stays the saver's
 }
 
 IoStatus Fails(SaveStream& s, int err) {
@@ -349,13 +358,11 @@ IoStatus BeginSave(const std::string& name, SaveStream& s, const SaveOptions& op
     s.Target = p.Path();
     s.KeepBackup = options.KeepBackup;
     s.Buffer.reserve(SaveBufferBytes);
+    s.Name = name;
     if (have) {
-        // Only a privileged process may give the file away; others keep at least the group
-        // where they belong to it, and otherwise the file becomes theirs, as any new file.
         struct stat mine {};
-        if (::fstat(fd, &mine) == 0 && (mine.st_uid != like.st_uid || mine.st_gid != like.st_gid) &&
-            ::fchown(fd, like.st_uid, like.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), like.st_gid) != 0) {
-        }
+        if (::fstat(fd, &mine) == 0 && (mine.st_uid != like.st_uid || mine.st_gid != like.st_gid))
+            TakeOwner(fd, like);
         if (::fchmod(fd, like.st_mode & 07777) != 0) return Fails(s, errno);
     }
     return {};
@@ -376,7 +383,7 @@ IoStatus WriteSave(SaveStream& s, std::span<const uint8_t> bytes) {
 IoStatus CommitSave(SaveStream& s) {
     if (s.Fd < 0) return {s.Error ? RuntimeCodeFromErrno(s.Error) : 103};
     if (int err = Flush(s)) return Fails(s, err);
-    if (int code = Fault("commit", s.Target)) {
+    if (int code = Fault("commit", s.Name)) {
         CancelSave(s);
         return {code};
     }
@@ -423,7 +430,10 @@ IoStatus ReplaceFile(const std::string& name, std::span<const uint8_t> bytes, co
     return CommitSave(s);
 }
 
-std::string BackupName(const std::string& name) { return FileNameFromUtf8(BackupPath(FileBehind(name))); }
+std::string BackupName(const std::string& name) {
+    std::string path = BackupPath(FileBehind(name));
+    return FileNameFromUtf8(path.rfind("./", 0) == 0 ? path.substr(2) : path);
+}
 
 bool BackupExists(const std::string& name) {
     struct stat st {};
@@ -449,7 +459,9 @@ IoStatus RestoreBackup(const std::string& name) {
         ::close(fd);
         return {FileInUseCode};
     }
-    int err = ::renameat2(AT_FDCWD, backup.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno;
+    int err = Fault("exchange", name) ? EINVAL
+              : ::renameat2(AT_FDCWD, backup.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0 ? 0
+                                                                                                       : errno;
     if (err == EINVAL || err == ENOSYS || err == ENOTSUP) {
         // No atomic exchange here: the file keeps a second name while the backup moves in.
         std::string temp;

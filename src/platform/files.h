@@ -53,6 +53,7 @@ struct SaveStream {
 
     int Fd = -1;                           // the temporary file, -1 when no save is under way
     int Error = 0;                         // the first failure (errno), reported by CommitSave
+    std::string Name;                      // as given to BeginSave
     std::string Target, Temp;              // native paths: the file replaced, the temporary
     bool KeepBackup = false;
     std::vector<uint8_t> Buffer;
@@ -93,6 +94,8 @@ void RememberStartDirectory();
 
 // Tests inject failures: the hook sees each write-type operation and may return a classic
 // error number to make it fail (0 lets it pass). `op` is "replace" (the begin of a save),
-// "commit" (a save's temporary is written, before the rename), "create", "delete" or "append".
+// "commit" (a save's temporary is written, before the rename), "link" (the backup's second
+// name; refused, the backup is copied), "restore", "exchange" (refused, a restore swaps the
+// files without the atomic exchange), "create", "delete" or "append".
 using FileFaultHook = int (*)(const char* op, const std::string& name);
 void SetFileFaultHook(FileFaultHook hook);

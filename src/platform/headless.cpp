@@ -1,6 +1,9 @@
 #include "platform/headless.h"
+#include <poll.h>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
+#include "platform/runtime.h"
 
 namespace {
 DateTime Normalised(const DateTime& base, long long addSeconds) {
@@ -16,7 +19,34 @@ DateTime Normalised(const DateTime& base, long long addSeconds) {
     return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday,
                     tm.tm_hour,        tm.tm_min,     tm.tm_sec};
 }
+std::mutex NewestMutex;
+HeadlessBackend* Newest = nullptr;
+
+void NoteStalled(bool stalled) {
+    std::lock_guard lock(NewestMutex);
+    if (Newest) Newest->SetStalled(stalled);
+}
 }  // namespace
+
+HeadlessBackend::HeadlessBackend() {
+    std::lock_guard lock(NewestMutex);
+    Newest = this;
+    SetForegroundStalledHook(NoteStalled);
+}
+
+HeadlessBackend::~HeadlessBackend() {
+    std::lock_guard lock(NewestMutex);
+    if (Newest == this) {
+        Newest = nullptr;
+        SetForegroundStalledHook(nullptr);
+    }
+}
+
+void HeadlessBackend::SetStalled(bool stalled) {
+    std::lock_guard lock(Mutex);
+    Stalled = stalled;
+    Changed.notify_all();
+}
 
 void HeadlessBackend::Present(const Cell*, int, int, bool) {
     std::lock_guard lock(Mutex);
@@ -76,11 +106,24 @@ bool HeadlessBackend::Monochrome() {
     return Mono;
 }
 
-void HeadlessBackend::Suspend() {
+// No terminal to hand over: the child runs beside the test, and what it would have found on
+// the screen is kept.
+bool HeadlessBackend::Suspend() {
     std::lock_guard lock(Mutex);
     ++SuspendCount;
+    HandedOver.assign(ScreenCells(), ScreenCells() + ScreenCellCount);
+    return false;
 }
-void HeadlessBackend::Resume() {}
+void HeadlessBackend::Resume() {
+    std::lock_guard lock(Mutex);
+    ++ResumeCount;
+}
+
+void HeadlessBackend::WaitChild(int fd) {
+    pollfd pfd{fd, POLLIN, 0};
+    while (poll(&pfd, 1, -1) < 0 && errno == EINTR) {
+    }
+}
 void HeadlessBackend::Shutdown() {}
 
 void HeadlessBackend::Push(const KeyEvent& event) {
@@ -112,7 +155,7 @@ void HeadlessBackend::SetMonochrome(bool mono) {
 bool HeadlessBackend::WaitIdle(int timeoutMs) {
     std::unique_lock lock(Mutex);
     return Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                            [&] { return HasEnded || (Waiting && Queue.empty()); });
+                            [&] { return HasEnded || ((Waiting || Stalled) && Queue.empty()); });
 }
 
 void HeadlessBackend::MarkEnded() {
@@ -151,4 +194,12 @@ int HeadlessBackend::Presents() const {
 int HeadlessBackend::Suspends() const {
     std::lock_guard lock(Mutex);
     return SuspendCount;
+}
+int HeadlessBackend::Resumes() const {
+    std::lock_guard lock(Mutex);
+    return ResumeCount;
+}
+std::vector<Cell> HeadlessBackend::HandedOverScreen() const {
+    std::lock_guard lock(Mutex);
+    return HandedOver;
 }

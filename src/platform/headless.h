@@ -13,6 +13,8 @@ struct HeadlessCancelled {};
 
 class HeadlessBackend final : public Backend {
 public:
+    HeadlessBackend();                     // the newest one counts a stalled foreground
+    ~HeadlessBackend() override;
     void Present(const Cell* cells, int cursorCol, int cursorRow, bool cursorVisible) override;
     bool WaitEvent(KeyEvent& event, int timeoutMs) override;
     bool EventPending() override;
@@ -22,8 +24,9 @@ public:
     void NoSound() override;
     void Bell() override;
     bool Monochrome() override;
-    void Suspend() override;
+    bool Suspend() override;
     void Resume() override;
+    void WaitChild(int fd) override;
     void Shutdown() override;
 
     // Test side; all thread-safe.
@@ -31,6 +34,8 @@ public:
     void SetNow(const DateTime& now);
     void AdvanceSeconds(int seconds);      // wakes timed waits whose deadline has passed
     void SetMonochrome(bool mono);
+    // The foreground waits on a stalled printer (NoteForegroundStalled); idle like a key wait.
+    void SetStalled(bool stalled);
     // Blocks until the program waits on an empty queue or has ended (MarkEnded); false after
     // timeoutMs without that.
     bool WaitIdle(int timeoutMs);
@@ -42,6 +47,8 @@ public:
     int Bells() const;
     int Presents() const;
     int Suspends() const;
+    int Resumes() const;
+    std::vector<Cell> HandedOverScreen() const;   // screen memory at the last Suspend
 
 private:
     mutable std::mutex Mutex;
@@ -51,10 +58,12 @@ private:
     long long ClockSeconds = 0;            // advanced by AdvanceSeconds
     bool Mono = false;
     bool Waiting = false;                  // the program blocks on an empty queue
+    bool Stalled = false;                  // ... or on a printer that takes nothing
     bool HasEnded = false;
     bool Cancelled = false;
     long long WaitGeneration = 0;
     long long WaitDeadline = -1;           // of the wait in progress, -1: none
     std::vector<int> ToneLog, PauseLog;
-    int BellCount = 0, PresentCount = 0, SuspendCount = 0;
+    int BellCount = 0, PresentCount = 0, SuspendCount = 0, ResumeCount = 0;
+    std::vector<Cell> HandedOver;
 };

@@ -1,4 +1,5 @@
 #include "platform/runtime.h"
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -8,6 +9,8 @@ namespace {
 std::vector<TerminationAction> Actions;
 ExitHook Hook = nullptr;
 std::string LastReport;
+int EndingCode = -1;
+std::atomic<StalledHook> Stalled{nullptr};
 }  // namespace
 
 const char* RuntimeErrorText(int code) {
@@ -48,9 +51,18 @@ void RunTerminationActions() {
 
 void ResetTerminationActions() { Actions.clear(); }
 
+int TerminationExitCode() { return EndingCode; }
+
+void SetForegroundStalledHook(StalledHook hook) { Stalled = hook; }
+
+void NoteForegroundStalled(bool stalled) {
+    if (StalledHook hook = Stalled.load()) hook(stalled);
+}
+
 void SetExitHook(ExitHook hook) { Hook = hook; }
 
 void ExitProgram(int code) {
+    if (EndingCode < 0) EndingCode = code;
     RunTerminationActions();
     if (Hook) Hook(code);
     std::exit(code);
@@ -63,6 +75,7 @@ void RuntimeError(int code, const std::string& place, const std::string& file) {
     std::string detail = RuntimeErrorText(code);
     if (!file.empty()) detail += ": " + file;
     LastReport += "\n" + detail;
+    if (EndingCode < 0) EndingCode = code;
     RunTerminationActions();               // the terminal is given back before we print
     std::fprintf(stderr, "%s\n", LastReport.c_str());
     if (Hook) Hook(code);
@@ -71,6 +84,7 @@ void RuntimeError(int code, const std::string& place, const std::string& file) {
 
 void FatalError(const std::string& message) {
     LastReport = message;
+    if (EndingCode < 0) EndingCode = 1;
     RunTerminationActions();
     std::fprintf(stderr, "%s\n", message.c_str());
     if (Hook) Hook(1);

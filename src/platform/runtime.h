@@ -7,6 +7,16 @@ void AddTerminationAction(TerminationAction action);   // run in reverse order o
 void RemoveTerminationAction(TerminationAction action); // the last registration of it
 void RunTerminationActions();                          // runs each once; later calls do nothing
 void ResetTerminationActions();                        // start-up: forget every action
+// The exit code the termination actions are running for (0 after Quit, 128 + signal after
+// SIGTERM or SIGHUP), -1 while the program runs.
+int TerminationExitCode();
+
+// The foreground waits for something only the outside can end, not for a key: a full or
+// draining print queue whose printer takes nothing. The headless platform counts that as
+// idle; a real terminal needs nothing.
+using StalledHook = void (*)(bool stalled);
+void SetForegroundStalledHook(StalledHook hook);
+void NoteForegroundStalled(bool stalled);
 
 // Prints "Runtime error NNN at PLACE" plus a line naming the file, after the terminal is
 // given back, and exits with the code.

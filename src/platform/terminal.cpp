@@ -14,6 +14,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -111,8 +112,9 @@ public:
     void NoSound() override {}
     void Bell() override { beep(); }
     bool Monochrome() override { return Mode == ColorMode::Mono; }
-    void Suspend() override;
+    bool Suspend() override;
     void Resume() override;
+    void WaitChild(int fd) override;
     void Shutdown() override;
 
 private:
@@ -134,6 +136,7 @@ private:
     void DrawCell(int index);
     void PlaceCursor();
     void SetMotionReports(bool on);
+    void ShowFrameForChild();
 
     SCREEN* Screen = nullptr;
     bool Active = false;  // ncurses owns the terminal (not suspended)
@@ -485,8 +488,6 @@ void TerminalBackend::TakeMouse(std::vector<TermInput>& burst) {
     burst.push_back(TermInput::Pointer(action, me.x, me.y));
 }
 
-// Takes everything ncurses can give without waiting, so nothing stays buffered inside it
-// while we block in poll.
 // Feeds one byte to the locale's decoder; false when bytes turned out to be no character
 // (an unfinished sequence cut short counts once, and the byte that cut it starts afresh).
 bool TerminalBackend::DecodeByte(char byte, std::vector<TermInput>& burst) {
@@ -511,6 +512,8 @@ bool TerminalBackend::DecodeByte(char byte, std::vector<TermInput>& burst) {
     return false;
 }
 
+// Takes everything ncurses can give without waiting, so nothing stays buffered inside it
+// while we block in poll.
 void TerminalBackend::ReadInput() {
     std::vector<TermInput> burst;
     bool any = false;
@@ -587,13 +590,15 @@ void TerminalBackend::Pause(int pauseMs) {
 
 void TerminalBackend::Sound(int) { beep(); }
 
-void TerminalBackend::Suspend() {
-    if (!Active || Down) return;
+bool TerminalBackend::Suspend() {
+    if (!Active || Down) return false;
     SetMotionReports(false);
     def_prog_mode();
     endwin();
     Active = false;
     CursesUp = 0;
+    ShowFrameForChild();
+    return true;
 }
 
 void TerminalBackend::Resume() {
@@ -609,6 +614,100 @@ void TerminalBackend::Resume() {
     clearok(curscr, TRUE);
     Repaint();
 }
+
+// ---- A child process on the terminal ----
+
+std::string* ChildOutput = nullptr;
+int PutChildOutput(int ch) {
+    ChildOutput->push_back(static_cast<char>(ch));
+    return ch;
+}
+
+// A terminfo string without its padding ($<5>): no terminal of today needs the delay.
+void PutCap(const char* cap) {
+    if (cap == nullptr) return;
+    for (const char* p = cap; *p; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = std::strchr(p, '>');
+            if (end != nullptr) {
+                p = end;
+                continue;
+            }
+        }
+        ChildOutput->push_back(*p);
+    }
+}
+
+// The normal screen gets the last frame, cleared in the colours under the cursor, so a shell
+// starts on the program's own screen and writes on in those colours.
+void TerminalBackend::ShowFrameForChild() {
+    const char* clearCap = StringCap("clear");
+    const char* cup = StringCap("cup");
+    const char* cnorm = StringCap("cnorm");
+    std::string out;
+    ChildOutput = &out;
+    // The line-drawing set of a non-UTF-8 locale goes with the colours, as in DrawCell.
+    auto setAttr = [this](uint8_t attr, attr_t lineDrawing = A_NORMAL) {
+        CellStyle style = StyleFor(attr, Mode);
+        attr_t attrs = lineDrawing;
+        if (style.Bold) attrs |= A_BOLD;
+        if (style.Reverse) attrs |= A_REVERSE;
+        if (style.Underline) attrs |= A_UNDERLINE;
+        vid_puts(attrs, style.Pair, nullptr, PutChildOutput);
+    };
+    int rows = std::min(LINES, ScreenRows), cols = std::min(COLS, ScreenCols);
+    int curRow = std::clamp(CurRow, 1, rows) - 1, curCol = std::clamp(CurCol, 1, cols) - 1;
+    uint8_t blank = Frame[static_cast<size_t>(curRow * ScreenCols + curCol)].Attr & 0x7F;
+    setAttr(blank);
+    PutCap(clearCap);
+    uint8_t current = blank;
+    attr_t currentSet = A_NORMAL;
+    for (int row = 0; row < rows; ++row) {
+        bool placed = false;
+        for (int col = 0; col < cols; ++col) {
+            const Cell& cell = Frame[static_cast<size_t>(row * ScreenCols + col)];
+            if (cell.Char == ' ' && (cell.Attr & 0x70) == (blank & 0x70)) {
+                placed = false;
+                continue;
+            }
+            if (!placed && cup) PutCap(tiparm(cup, row, col));
+            placed = true;
+            uint8_t attr = cell.Attr & 0x7F;
+            if (attr != current || Acs[cell.Char] != currentSet) {
+                current = attr;
+                currentSet = Acs[cell.Char];
+                setAttr(current, currentSet);
+            }
+            char mb[MB_LEN_MAX];
+            std::mbstate_t state{};
+            size_t n = std::wcrtomb(mb, Glyphs[cell.Char], &state);
+            if (n == static_cast<size_t>(-1)) out += AsciiFallback(cell.Char);
+            else out.append(mb, n);
+        }
+    }
+    if (current != blank || currentSet != A_NORMAL) setAttr(blank);
+    if (cup) PutCap(tiparm(cup, curRow, curCol));
+    PutCap(cnorm);
+    ChildOutput = nullptr;
+    for (size_t done = 0; done < out.size();) {
+        ssize_t n = write(STDOUT_FILENO, out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+}
+
+void TerminalBackend::WaitChild(int fd) {
+    pollfd fds[2] = {{SignalPipe[0], POLLIN, 0}, {fd, POLLIN, 0}};
+    for (;;) {
+        int n = poll(fds, 2, -1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        if (fds[0].revents & POLLIN) HandleSignals();  // a resize waits for Resume
+        if (fds[1].revents != 0) return;
+    }
+}
+// ---- end of the child process block ----
 
 void TerminalBackend::Shutdown() {
     if (Down) return;

@@ -44,11 +44,10 @@ const char* Transliteration(char32_t cp) {
 }  // namespace
 
 void SetUpLocale() {
-    if (std::setlocale(LC_ALL, "") == nullptr) {
-        // One category names a locale that is not installed: keep the others that load.
-        for (int category : {LC_CTYPE, LC_NUMERIC, LC_TIME, LC_COLLATE, LC_MONETARY, LC_MESSAGES})
-            std::setlocale(category, "");
-    }
+    // Only the character type: the program writes its numbers, dates and messages itself, and
+    // a German LC_NUMERIC would make strtod stop at the decimal point. Loading the other
+    // categories also costs a dozen files before the first frame.
+    std::setlocale(LC_CTYPE, "");
     if (LocaleIsUtf8() || std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") != 0) return;
     const char* requested = RequestedCharacterType();
     if (requested == nullptr || std::strcmp(requested, "C") == 0 ||

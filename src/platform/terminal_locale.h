@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-// Takes the locale from the environment. Where that names no character set the terminal can
+// Takes the character type (LC_CTYPE only) from the environment. Where that names no character set the terminal can
 // be assumed to use (unset, C, POSIX) or a UTF-8 locale that is not installed, the character
 // type becomes C.UTF-8, as current tools do. A real legacy locale (ISO-8859-15) stays.
 void SetUpLocale();

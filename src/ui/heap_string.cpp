@@ -6,7 +6,7 @@ HeapString NewHeapString(std::string_view text) {
     size_t length = text.size() > 255 ? 255 : text.size();
     auto s = static_cast<HeapString>(::operator new(length + 1));
     s[0] = static_cast<uint8_t>(length);
-    std::memcpy(s + 1, text.data(), length);
+    if (length > 0) std::memcpy(s + 1, text.data(), length);  // data() may be null when empty
     return s;
 }
 

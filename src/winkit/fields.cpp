@@ -37,7 +37,7 @@ private:
 };
 
 // The common editor of text, number and picture fields: '9' takes a digit, 'X' any character,
-// other picture characters stand as literals the cursor skips. Deleting and inserting shift
+// 'F' any character of a file name (not "/"), other picture characters stand as literals the cursor skips. Deleting and inserting shift
 // the characters within a run of equal picture characters only. The cursor may stand just
 // behind the field once its last place is typed, so Backspace then takes that character.
 class PictureEditor {
@@ -56,7 +56,9 @@ public:
 private:
     int Size() const { return Len(Picture); }
     char At(int i) const { return Picture[static_cast<size_t>(i)]; }
-    bool Editable(int i) const { return i >= 0 && i < Size() && (At(i) == '9' || At(i) == 'X'); }
+    bool Editable(int i) const {
+        return i >= 0 && i < Size() && (At(i) == '9' || At(i) == 'X' || At(i) == 'F');
+    }
     int Next(int i) const {
         for (int j = i + 1; j < Size(); ++j)
             if (Editable(j)) return j;
@@ -94,7 +96,7 @@ private:
 };
 
 void PictureEditor::Type(uint8_t ch) {
-    if (Pos >= Size() || (At(Pos) == '9' && !IsDigit(ch))) {
+    if (Pos >= Size() || (At(Pos) == '9' && !IsDigit(ch)) || (At(Pos) == 'F' && (ch == '/' || ch == 0))) {
         Bell();
         return;
     }
@@ -223,16 +225,27 @@ void ShowRangeError(long min, long max) {
                    " sein - weiter beliebige Taste ");
 }
 
-int ReadTextField(int col, int row, const std::string& prompt, int width, std::string& value, bool framed,
-                  bool upDown) {
+namespace {
+int ReadTextOf(char placeChar, int col, int row, const std::string& prompt, int width, std::string& value,
+               bool framed, bool upDown) {
     width = std::max(width, 1);
     int fieldCol = DrawPrompt(col, row, prompt, width, framed);
-    std::string picture(static_cast<size_t>(width), 'X');
+    std::string picture(static_cast<size_t>(width), placeChar);
     std::string text = value.substr(0, static_cast<size_t>(width));
     FieldCursor cursor;
     KeyPress k = PictureEditor(fieldCol, row, picture, text, upDown, false).Run(cursor);
     if (!Cancels(k)) value = TrimRight(text);
     return k.Code;
+}
+}  // namespace
+
+int ReadTextField(int col, int row, const std::string& prompt, int width, std::string& value, bool framed,
+                  bool upDown) {
+    return ReadTextOf('X', col, row, prompt, width, value, framed, upDown);
+}
+
+int ReadFileNameField(int col, int row, const std::string& prompt, int width, std::string& value) {
+    return ReadTextOf('F', col, row, prompt, width, value, false, false);
 }
 
 int ReadNumberField(int col, int row, const std::string& prompt, int width, long min, long max, long& value,

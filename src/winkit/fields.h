@@ -21,6 +21,8 @@ void ShowRangeError(long min, long max);   // "Fehler: Wert muß zwischen ... se
 
 int ReadTextField(int col, int row, const std::string& prompt, int width, std::string& value,
                   bool framed = false, bool upDown = false);
+// A text field for a file name in the current directory: "/" is refused with the bell.
+int ReadFileNameField(int col, int row, const std::string& prompt, int width, std::string& value);
 // A number field refuses to end empty; a text that is no number gives ShowWrongNumber,
 // one outside [min, max] ShowRangeError, and editing goes on.
 int ReadNumberField(int col, int row, const std::string& prompt, int width, long min, long max,

@@ -375,43 +375,43 @@ struct ListLayout {
     int ItemRow(int index) const { return Y1 + 2 + index % ListRows; }
 };
 
-ListLayout LayOutList(const ListMenuSpec& spec, int n) {
+ListLayout LayOutList(const ListMenuSettings& settings, int n) {
     ListLayout l{};
     l.ItemWidth = 1;
-    for (int i = 0; i < n; ++i) l.ItemWidth = std::max(l.ItemWidth, Len(spec.Items[static_cast<size_t>(i)]));
-    int margin = std::max(spec.Margin, 0);
+    for (int i = 0; i < n; ++i) l.ItemWidth = std::max(l.ItemWidth, Len(settings.Items[static_cast<size_t>(i)]));
+    int margin = std::max(settings.Margin, 0);
     int columns = std::min(ListColumns, (n + ListRows - 1) / ListRows);
     int itemsWidth = columns * l.ItemWidth + (columns - 1) * ListColumnGap;
-    int inner = std::max(itemsWidth + 2 * margin, Len(spec.Heading) + 4);
+    int inner = std::max(itemsWidth + 2 * margin, Len(settings.Heading) + 4);
     inner = std::min(inner, ScreenCols - 2);
     l.X1 = 1 + (ScreenCols - (inner + 2)) / 2;
     l.X2 = l.X1 + inner + 1;
-    l.Y1 = spec.TopRow;
+    l.Y1 = settings.TopRow;
     l.Y2 = l.Y1 + ListRows + 3;
     l.FirstItemCol = l.X1 + 1 + (inner - itemsWidth) / 2;
     return l;
 }
 }  // namespace
 
-int RunListMenu(const ListMenuSpec& spec) {
-    int n = std::min(static_cast<int>(spec.Items.size()), MaxListItems);
+int RunListMenu(const ListMenuSettings& settings) {
+    int n = std::min(static_cast<int>(settings.Items.size()), MaxListItems);
     if (n == 0) return 0;
-    ListLayout l = LayOutList(spec, n);
+    ListLayout l = LayOutList(settings, n);
     SavedRect under = SaveRect(l.X1, l.Y1, l.X2, l.Y2);
-    DrawFrame(l.X1, l.Y1, l.X2, l.Y2, 2, spec.NormalAttr);
-    ClearRect(l.X1 + 1, l.Y1 + 1, l.X2 - 1, l.Y2 - 1, spec.NormalAttr);
-    if (!spec.Heading.empty()) {
-        std::string heading = " " + spec.Heading + " ";
+    DrawFrame(l.X1, l.Y1, l.X2, l.Y2, 2, settings.NormalAttr);
+    ClearRect(l.X1 + 1, l.Y1 + 1, l.X2 - 1, l.Y2 - 1, settings.NormalAttr);
+    if (!settings.Heading.empty()) {
+        std::string heading = " " + settings.Heading + " ";
         int room = l.X2 - l.X1 - 1;
         if (Len(heading) > room) heading.resize(static_cast<size_t>(room));
-        WriteAtAttr(l.X1 + 1 + (room - Len(heading)) / 2, l.Y1, spec.NormalAttr, heading);
+        WriteAtAttr(l.X1 + 1 + (room - Len(heading)) / 2, l.Y1, settings.NormalAttr, heading);
     }
-    int current = spec.Preselect >= 1 && spec.Preselect <= n ? spec.Preselect - 1 : 0;
+    int current = settings.Preselect >= 1 && settings.Preselect <= n ? settings.Preselect - 1 : 0;
     auto draw = [&] {
         for (int i = 0; i < n; ++i) {
-            std::string text = spec.Items[static_cast<size_t>(i)];
+            std::string text = settings.Items[static_cast<size_t>(i)];
             text.resize(static_cast<size_t>(l.ItemWidth), ' ');
-            WriteAtAttr(l.ItemCol(i), l.ItemRow(i), i == current ? spec.SelectedAttr : spec.NormalAttr, text);
+            WriteAtAttr(l.ItemCol(i), l.ItemRow(i), i == current ? settings.SelectedAttr : settings.NormalAttr, text);
         }
     };
     int lastColumn = (n - 1) / ListRows;

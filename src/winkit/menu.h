@@ -48,7 +48,7 @@ int HorizontalChoice(int col, int row, const std::string& items, int preselect);
 std::vector<std::string> ChoiceItems(const std::string& items);
 std::vector<int> ChoiceColumns(int col, const std::string& items);
 
-struct ListMenuSpec {
+struct ListMenuSettings {
     std::string Heading;
     std::vector<std::string> Items;        // at most 12, in 3 columns of 4 rows: item n in
                                            // column (n-1)/4, row (n-1)%4
@@ -60,4 +60,4 @@ struct ListMenuSpec {
 };
 // Centred across the screen; arrows move, Return or the left button take; 0 after Esc or
 // the right button.
-int RunListMenu(const ListMenuSpec& spec);
+int RunListMenu(const ListMenuSettings& settings);

@@ -4,21 +4,17 @@
 #include <vector>
 #include "account/account_file.h"
 #include "platform/runtime.h"
+#include "support/fixtures.h"
 #include "support/scenario.h"
 
 namespace {
 std::vector<uint8_t> Records(int n, int partial = 0) {
-    std::vector<uint8_t> bytes;
+    std::vector<BookingRecord> bookings(static_cast<size_t>(n));
     for (int i = 1; i <= n; ++i) {
-        BookingRecord r;
-        r.NR = static_cast<int16_t>(i);
-        r.VERWENDUNGSZWECK = "Buchung " + std::to_string(i);
-        std::vector<uint8_t> one(BookingRecordSize);
-        EncodeBooking(r, one.data());
-        bytes.insert(bytes.end(), one.begin(), one.end());
+        bookings[static_cast<size_t>(i - 1)].NR = static_cast<int16_t>(i);
+        bookings[static_cast<size_t>(i - 1)].VERWENDUNGSZWECK = "Buchung " + std::to_string(i);
     }
-    bytes.insert(bytes.end(), static_cast<size_t>(partial), 0x5A);
-    return bytes;
+    return KonFile(bookings, std::vector<uint8_t>(static_cast<size_t>(partial), 0x5A));
 }
 }  // namespace
 

@@ -4,19 +4,16 @@
 #include "account/booking_record.h"
 #include "account/current_account.h"
 #include "platform/file_lock.h"
+#include "support/fixtures.h"
 #include "support/scenario.h"
 
 namespace {
 std::vector<uint8_t> OneBooking() {
-    std::vector<uint8_t> bytes(BookingRecordSize);
-    BookingRecord r;
-    r.NR = 1;
-    r.DATUM = "020195";
-    r.VERWENDUNGSZWECK = "Alt";
-    r.EINNAHMEN = Real48::FromCents(10000);
-    r.KONTOSTAND = r.EINNAHMEN;
-    EncodeBooking(r, bytes.data());
-    return bytes;
+    return KonFile(ChainedBookings(1, [](int, BookingRecord& r) {
+        r.DATUM = "020195";
+        r.VERWENDUNGSZWECK = "Alt";
+        r.EINNAHMEN = Real48::FromCents(10000);
+    }));
 }
 }  // namespace
 

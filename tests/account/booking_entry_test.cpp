@@ -3,61 +3,19 @@
 #include "account/booking_record.h"
 #include "account/current_account.h"
 #include "platform/runtime.h"
+#include "support/fixtures.h"
 #include "support/scenario.h"
 
 namespace {
-Real48 Money(double value) { return Real48::FromCents(std::llround(value * 100.0)); }
-
 // An account of bookings with these incomes (negative: expenses), balances chained.
 std::vector<uint8_t> Kon(const std::vector<double>& amounts, const std::string& purpose = "Alt") {
-    std::vector<uint8_t> bytes(amounts.size() * BookingRecordSize);
-    Real48 balance;
-    for (size_t i = 0; i < amounts.size(); ++i) {
-        BookingRecord r;
-        r.NR = static_cast<int16_t>(i + 1);
+    return KonFile(ChainedBookings(static_cast<int>(amounts.size()), [&](int i, BookingRecord& r) {
         r.DATUM = "020195";
         r.VERWENDUNGSZWECK = purpose;
-        if (amounts[i] >= 0) r.EINNAHMEN = Money(amounts[i]);
-        else r.AUSGABEN = Money(-amounts[i]);
-        balance = (r.EINNAHMEN - r.AUSGABEN) + balance;
-        r.KONTOSTAND = balance;
-        EncodeBooking(r, &bytes[i * BookingRecordSize]);
-    }
-    return bytes;
-}
-
-std::vector<BookingRecord> Records(const std::vector<uint8_t>& bytes) {
-    std::vector<BookingRecord> out;
-    for (size_t at = 0; at + BookingRecordSize <= bytes.size(); at += BookingRecordSize)
-        out.push_back(DecodeBooking(&bytes[at]));
-    return out;
-}
-
-struct Slot {
-    std::string Kurzel, Klartext;
-    double Ein = 0, Aus = 0;
-    std::string Art = "M", Wann;
-};
-
-// A standing-order file: the slots given, the rest empty, and the credit limit.
-std::vector<uint8_t> Dat(const std::vector<Slot>& slots, double creditLimit) {
-    std::vector<uint8_t> bytes(30 * 308, 0);
-    for (size_t k = 0; k < 30; ++k) {
-        Slot s = k < slots.size() ? slots[k] : Slot{};
-        uint8_t* r = &bytes[k * 308];
-        ShortString<5>(s.Kurzel).Encode(r);
-        ShortString<25>(s.Klartext).Encode(r + 6);
-        Money(s.Ein).Store(r + 32);
-        Money(s.Aus).Store(r + 38);
-        ShortString<1>(s.Art).Encode(r + 44);
-        ShortString<10>(s.Wann).Encode(r + 46);
-    }
-    Money(creditLimit).Store(&bytes[302]);
-    return bytes;
-}
-
-std::string Wann(const std::vector<uint8_t>& dat, int k) {
-    return ShortString<10>::Decode(&dat[static_cast<size_t>(k - 1) * 308 + 46]).Text();
+        double amount = amounts[static_cast<size_t>(i - 1)];
+        if (amount >= 0) r.EINNAHMEN = Money(amount);
+        else r.AUSGABEN = Money(-amount);
+    }));
 }
 
 // A list line as the list window holds it: the fields at their columns inside the window.
@@ -133,7 +91,7 @@ TEST(EnterNewAccount, FirstBookingsReachTheFileWithTheirBalances) {
     EXPECT_FALSE(s.AnyRowContains("VERWENDUNGSZWECK")) << "back at the menu";
     EXPECT_FALSE(s.FileExists("PELTO.DAT")) << "a new account books no standing orders";
 
-    std::vector<BookingRecord> r = Records(s.ReadFile("PELTO.KON"));
+    std::vector<BookingRecord> r = KonRecords(s.ReadFile("PELTO.KON"));
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0].NR, 1);
     EXPECT_EQ(r[0].DATUM.Text(), "010495");
@@ -168,7 +126,7 @@ TEST(EnterNewAccount, EscInAFormDropsThatBooking) {
         EXPECT_EQ(s.FileExists("PELTO.DAT"), c.kept);
         EXPECT_EQ(AccountIsOpen(), c.kept);
         if (c.kept) {
-            EXPECT_EQ(Records(s.ReadFile("PELTO.KON")).size(), c.records);
+            EXPECT_EQ(KonRecords(s.ReadFile("PELTO.KON")).size(), c.records);
         }
     }
 }
@@ -188,7 +146,7 @@ TEST(EnterBookings, ZurueckTakesTheBookingBack) {
     TypeBooking(s, "0304\r", "Bank", "", "30");
     s.Type("V");
     s.WaitIdle();
-    std::vector<BookingRecord> r = Records(s.ReadFile("KONTO.KON"));
+    std::vector<BookingRecord> r = KonRecords(s.ReadFile("KONTO.KON"));
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[1].VERWENDUNGSZWECK.Text(), "Bank");
     EXPECT_EQ(r[1].EINNAHMEN, Real48());
@@ -207,7 +165,7 @@ TEST(EnterBookings, UpGoesBackAFieldAndEscInTheBarLeavesWithTheBooking) {
     s.WaitIdle();
     s.Press(K::Esc);                       // in the bar: VERLASSEN
     s.WaitIdle();
-    std::vector<BookingRecord> r = Records(s.ReadFile("KONTO.KON"));
+    std::vector<BookingRecord> r = KonRecords(s.ReadFile("KONTO.KON"));
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[1].DATUM.Text(), "020495");
     EXPECT_EQ(r[1].VERWENDUNGSZWECK.Text(), "Miete");
@@ -217,8 +175,8 @@ TEST(EnterBookings, UpGoesBackAFieldAndEscInTheBarLeavesWithTheBooking) {
 TEST(EnterBookings, ShortcutsExpandCaseSensitivelyAndInChains) {
     Scenario s;
     OpenForEntry(s, Kon({1000}),
-                 Dat({{"-MIE", "Miete Mai", 0, 650, "M", ""}, {"-A", "-B", 5, 0, "M", ""}, {"-B", "Bank", 7, 0, "M", ""},
-                      {"M-1", "Falsch", 0, 99, "M", ""}}, -500));
+                 DatFile({Order("-MIE", "Miete Mai", 0, 650), Order("-A", "-B", 5, 0), Order("-B", "Bank", 7, 0),
+                          Order("M-1", "Falsch", 0, 99)}, Money(-500)));
     TypeBooking(s, "0105\r", "-MIE", "", "");
     s.WaitIdle();
     EXPECT_EQ(s.Text(19, 22, 25), "Miete Mai                ");
@@ -232,7 +190,7 @@ TEST(EnterBookings, ShortcutsExpandCaseSensitivelyAndInChains) {
     TypeBooking(s, "0405\r", "M-1", "", "");
     s.Type("V");
     s.WaitIdle();
-    std::vector<BookingRecord> r = Records(s.ReadFile("KONTO.KON"));
+    std::vector<BookingRecord> r = KonRecords(s.ReadFile("KONTO.KON"));
     ASSERT_EQ(r.size(), 5u);
     EXPECT_EQ(r[1].VERWENDUNGSZWECK.Text(), "Miete Mai");
     EXPECT_EQ(r[1].AUSGABEN, Money(650));
@@ -274,7 +232,7 @@ TEST(EnterBookings, WarnsTenLeftAt590AndSavesAndEndsAt600) {
     s.Type(" ");
     s.WaitIdle();
     EXPECT_FALSE(s.AnyRowContains("VERWENDUNGSZWECK")) << "the entry ends without the bar";
-    std::vector<BookingRecord> r = Records(s.ReadFile("KONTO.KON"));
+    std::vector<BookingRecord> r = KonRecords(s.ReadFile("KONTO.KON"));
     ASSERT_EQ(r.size(), 600u);
     EXPECT_EQ(r[599].KONTOSTAND, Money(600));
 
@@ -296,20 +254,20 @@ TEST(EnterBookings, ABookingAbandonedInItsFormIsNeverCounted) {
         s.WaitIdle();
         EXPECT_FALSE(s.AnyRowContains("VERWENDUNGSZWECK")) << s.Dump();
         EXPECT_TRUE(s.Tones().empty());
-        EXPECT_EQ(Records(s.ReadFile("KONTO.KON")).size(), c.before);
+        EXPECT_EQ(KonRecords(s.ReadFile("KONTO.KON")).size(), c.before);
     }
 }
 
 TEST(EnterBookings, TheDebitingFillingTheAccountEndsTheEntry) {
     Scenario s;
-    std::vector<uint8_t> dat = Dat({{"", "Miete", 0, 5, "M", "15.02.1995"}}, -10000);
+    std::vector<uint8_t> dat = DatFile({Order("", "Miete", 0, 5, "M", "15.02.1995")}, Money(-10000));
     OpenForEntry(s, Kon(std::vector<double>(598, 1.0)), dat);
     EXPECT_TRUE(s.AnyRowContains(Cp("Sie haben die Kapazität erreicht,"))) << s.Dump();
     EXPECT_EQ(s.Tones(), std::vector<int>{500});
     s.Type(" ");
     s.WaitIdle();
     EXPECT_FALSE(s.AnyRowContains("VERWENDUNGSZWECK")) << "no form for booking 601";
-    std::vector<BookingRecord> r = Records(s.ReadFile("KONTO.KON"));
+    std::vector<BookingRecord> r = KonRecords(s.ReadFile("KONTO.KON"));
     ASSERT_EQ(r.size(), 600u);
     EXPECT_EQ(r[599].DATUM.Text(), "150395");
     EXPECT_EQ(s.ReadFile("KONTO.DAT"), dat) << "the due date stays as it was";
@@ -346,7 +304,7 @@ TEST(EnterBookings, CreditLimitWarningWithANewStandingOrderFile) {
 
 TEST(EnterBookings, DueStandingOrdersAreBookedWhenTheScreenOpens) {
     Scenario s;
-    OpenForEntry(s, Kon({1000}), Dat({{"-MI", "Miete", 0, 500, "M", "31.01.1995"}}, -10000));
+    OpenForEntry(s, Kon({1000}), DatFile({Order("-MI", "Miete", 0, 500, "M", "31.01.1995")}, Money(-10000)));
     EXPECT_EQ(s.Text(3, 10, 30), "2    31.01.95   Miete         ") << s.Dump();
     EXPECT_EQ(s.Text(3, 11, 15), "3    28.02.95  ");
     EXPECT_EQ(s.Text(3, 12, 15), "4    31.03.95  ");
@@ -354,10 +312,10 @@ TEST(EnterBookings, DueStandingOrdersAreBookedWhenTheScreenOpens) {
     EXPECT_FALSE(s.AnyRowContains("KREDITLIMIT"));
     EXPECT_EQ(s.Text(3, 22, 3), "  5");
     EXPECT_EQ(s.Text(69, 22, 9), "  -500,00");
-    EXPECT_EQ(Wann(s.ReadFile("KONTO.DAT"), 1), "30.04.1995");
+    EXPECT_EQ(DatSlot(s.ReadFile("KONTO.DAT"), 1).WANN, "30.04.1995");
     s.Press(K::Esc);                       // the debited bookings are kept like typed ones
     s.WaitIdle();
-    std::vector<BookingRecord> r = Records(s.ReadFile("KONTO.KON"));
+    std::vector<BookingRecord> r = KonRecords(s.ReadFile("KONTO.KON"));
     ASSERT_EQ(r.size(), 4u);
     EXPECT_EQ(r[3].DATUM.Text(), "310395");
     EXPECT_EQ(r[3].KONTOSTAND, Money(-500));
@@ -429,7 +387,7 @@ TEST(EntryTermination, SavesTheCompletedBookingsAsEscWould) {
         std::string file = c.newAccount ? "PELTO.KON" : "KONTO.KON";
         EXPECT_EQ(s.FileExists(file), c.exists);
         if (c.exists) {
-            EXPECT_EQ(Records(s.ReadFile(file)).size(), c.records);
+            EXPECT_EQ(KonRecords(s.ReadFile(file)).size(), c.records);
         }
         if (c.newAccount) {
             EXPECT_FALSE(s.FileExists("PELTO.DAT"));

@@ -5,6 +5,7 @@
 #include "account/booking_table.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
+#include "support/fixtures.h"
 #include "support/scenario.h"
 
 namespace {
@@ -21,10 +22,11 @@ BookingRecord Booking(int nr, int64_t inCents, int64_t outCents, int64_t balance
 
 // n chained bookings of +10.00 each, then `partial` bytes that are no record.
 std::vector<uint8_t> AccountBytes(int n, int partial = 0) {
-    std::vector<uint8_t> bytes(static_cast<size_t>(n) * BookingRecordSize);
-    for (int i = 1; i <= n; ++i) EncodeBooking(Booking(i, 1000, 0, 1000 * i), &bytes[(i - 1) * BookingRecordSize]);
-    for (int i = 0; i < partial; ++i) bytes.push_back(static_cast<uint8_t>(0xA0 + i));
-    return bytes;
+    std::vector<BookingRecord> bookings;
+    for (int i = 1; i <= n; ++i) bookings.push_back(Booking(i, 1000, 0, 1000 * i));
+    std::vector<uint8_t> tail;
+    for (int i = 0; i < partial; ++i) tail.push_back(static_cast<uint8_t>(0xA0 + i));
+    return KonFile(bookings, tail);
 }
 
 std::string Cents(Real48 v) { return FormatFixed(v, 1, 2); }

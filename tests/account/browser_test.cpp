@@ -3,6 +3,7 @@
 #include <optional>
 #include "account/booking_record.h"
 #include "account/standing_orders.h"
+#include "support/fixtures.h"
 #include "support/scenario.h"
 
 namespace {
@@ -10,32 +11,12 @@ constexpr size_t Rec = BookingRecordSize;
 
 // Bookings 1..n with income 100*i and expense 30*i, balances chained as the program chains.
 std::vector<BookingRecord> Account(int n, const std::string& purpose = "Buchung ") {
-    std::vector<BookingRecord> bookings;
-    Real48 p;
-    for (int i = 1; i <= n; ++i) {
-        BookingRecord b;
-        b.NR = static_cast<int16_t>(i);
+    return ChainedBookings(n, [&](int i, BookingRecord& b) {
         b.DATUM = "010395";
         b.VERWENDUNGSZWECK = purpose + std::to_string(i);
         b.EINNAHMEN = Real48::FromDouble(100.0 * i);
         b.AUSGABEN = Real48::FromDouble(30.0 * i);
-        b.KONTOSTAND = (b.EINNAHMEN - b.AUSGABEN) + p;
-        p = b.KONTOSTAND;
-        bookings.push_back(b);
-    }
-    return bookings;
-}
-
-std::vector<uint8_t> Encode(const std::vector<BookingRecord>& bookings) {
-    std::vector<uint8_t> bytes(bookings.size() * Rec);
-    for (size_t i = 0; i < bookings.size(); ++i) EncodeBooking(bookings[i], &bytes[i * Rec]);
-    return bytes;
-}
-
-std::vector<BookingRecord> Decode(const std::vector<uint8_t>& bytes) {
-    std::vector<BookingRecord> bookings;
-    for (size_t at = 0; at + Rec <= bytes.size(); at += Rec) bookings.push_back(DecodeBooking(&bytes[at]));
-    return bookings;
+    });
 }
 
 // NR(i) = i and KONTOSTAND(i) = KONTOSTAND(i-1) + EINNAHMEN(i) - AUSGABEN(i), bit for bit.
@@ -51,7 +32,7 @@ void ExpectChained(const std::vector<BookingRecord>& bookings) {
 }
 
 void OpenBrowser(Scenario& s, const std::vector<BookingRecord>& bookings) {
-    s.WriteFile("KONTO.KON", Encode(bookings));
+    s.WriteFile("KONTO.KON", KonFile(bookings));
     s.Start({"KONTO"});
     s.WaitIdle();
     s.Pick(2, 3);
@@ -167,7 +148,7 @@ TEST(BrowseBookings, CorrectionRechainsTheFollowingBookingsAndSavesAll) {
     s.Type("\r");
     s.WaitIdle();
 
-    std::vector<BookingRecord> after = Decode(s.ReadFile("KONTO.KON"));
+    std::vector<BookingRecord> after = KonRecords(s.ReadFile("KONTO.KON"));
     ASSERT_EQ(after.size(), 10u);
     ExpectChained(after);
     EXPECT_EQ(after[2].EINNAHMEN.Value(), 350);
@@ -195,7 +176,7 @@ TEST(BrowseBookings, DeletionRenumbersRechainsAndShortensTheFile) {
     s.WaitIdle();
     EXPECT_EQ(s.Pauses(), std::vector<int>{1000});
 
-    std::vector<BookingRecord> after = Decode(s.ReadFile("KONTO.KON"));
+    std::vector<BookingRecord> after = KonRecords(s.ReadFile("KONTO.KON"));
     EXPECT_EQ(s.ReadFile("KONTO.KON").size(), 9 * Rec);
     ASSERT_EQ(after.size(), 9u);
     ExpectChained(after);
@@ -213,7 +194,7 @@ TEST(BrowseBookings, DeletionRenumbersRechainsAndShortensTheFile) {
     s.Press(K::Del);
     s.Type("j");
     s.WaitIdle();
-    after = Decode(s.ReadFile("KONTO.KON"));
+    after = KonRecords(s.ReadFile("KONTO.KON"));
     ASSERT_EQ(after.size(), 8u);
     ExpectChained(after);
     EXPECT_EQ(BarRow(s), 16);
@@ -223,7 +204,7 @@ TEST(BrowseBookings, DeletionRenumbersRechainsAndShortensTheFile) {
 
 TEST(BrowseBookings, DeletionAnsweredOtherwiseChangesNothing) {
     Scenario s;
-    const std::vector<uint8_t> file = Encode(Account(10));
+    const std::vector<uint8_t> file = KonFile(Account(10));
     OpenBrowser(s, Account(10));
     struct Case { const char* name; std::optional<K> key; const char* text; };
     const Case cases[] = {{"N", {}, "N"}, {"Return on the preset", {}, "\r"}, {"Esc", K::Esc, ""}};
@@ -252,7 +233,7 @@ TEST(BrowseBookings, DelOnTheOnlyBookingDoesNothing) {
 
 TEST(BrowseBookings, TakingOverTheCalculatorAndLeavingKeepsTheFile) {
     Scenario s;
-    const std::vector<uint8_t> file = Encode(Account(10));
+    const std::vector<uint8_t> file = KonFile(Account(10));
     OpenBrowser(s, Account(10));
     s.Press(K::F2);
     s.Type("75");
@@ -290,7 +271,7 @@ TEST_P(BrowserUnchainedChange, IsRechainedByTheNextSave) {
     s.WaitIdle();
     EXPECT_FALSE(s.AnyRowContains("KONTOSTAND"));
 
-    std::vector<BookingRecord> after = Decode(s.ReadFile("KONTO.KON"));
+    std::vector<BookingRecord> after = KonRecords(s.ReadFile("KONTO.KON"));
     ASSERT_EQ(after.size(), 10u);
     EXPECT_EQ(after[4].EINNAHMEN.Value(), 75);
     ExpectChained(after);
@@ -303,18 +284,9 @@ TEST(BrowseBookings, ExpandsShortcutsOfTheOpenAccountOnly) {
     std::vector<BookingRecord> a = Account(3), konto = Account(3);
     a[1].VERWENDUNGSZWECK = "-MI";
     konto[1].VERWENDUNGSZWECK = "-MI";
-    s.WriteFile("A.KON", Encode(a));
-    s.WriteFile("KONTO.KON", Encode(konto));
-    std::vector<uint8_t> dat(StandingOrderSlots * StandingOrderRecordSize);
-    for (int k = 0; k < StandingOrderSlots; ++k) {
-        StandingOrderEntry e;
-        if (k == 2) {
-            e.KÜRZEL = "-MI";
-            e.KLARTEXT = "Miete";
-            e.AUSGABEN = Real48::FromDouble(650);
-        }
-        EncodeStandingOrder(e, &dat[static_cast<size_t>(k) * StandingOrderRecordSize]);
-    }
+    s.WriteFile("A.KON", KonFile(a));
+    s.WriteFile("KONTO.KON", KonFile(konto));
+    const std::vector<uint8_t> dat = DatFile({{}, {}, Order("-MI", "Miete", 0, 650)});
     s.WriteFile("A.DAT", dat);
     s.Start({"A"});
     s.WaitIdle();
@@ -327,7 +299,7 @@ TEST(BrowseBookings, ExpandsShortcutsOfTheOpenAccountOnly) {
         s.WaitIdle();
     };
     correctBookingTwo();
-    std::vector<BookingRecord> afterA = Decode(s.ReadFile("A.KON"));
+    std::vector<BookingRecord> afterA = KonRecords(s.ReadFile("A.KON"));
     EXPECT_EQ(afterA[1].VERWENDUNGSZWECK, "Miete");
     EXPECT_EQ(afterA[1].AUSGABEN.Value(), 650);
     ExpectChained(afterA);
@@ -338,7 +310,7 @@ TEST(BrowseBookings, ExpandsShortcutsOfTheOpenAccountOnly) {
     s.Type("K\r");
     s.WaitIdle();
     correctBookingTwo();
-    std::vector<BookingRecord> afterKonto = Decode(s.ReadFile("KONTO.KON"));
+    std::vector<BookingRecord> afterKonto = KonRecords(s.ReadFile("KONTO.KON"));
     EXPECT_EQ(afterKonto[1].VERWENDUNGSZWECK, "-MI");
     EXPECT_EQ(afterKonto[1].AUSGABEN.Value(), 60);
     EXPECT_FALSE(s.FileExists("KONTO.DAT"));
@@ -348,18 +320,13 @@ TEST(BrowseBookings, AShortShortcutFileIsReadAsFarAsItGoes) {
     Scenario s;
     std::vector<BookingRecord> konto = Account(2);
     konto[1].VERWENDUNGSZWECK = "-MI";
-    std::vector<uint8_t> dat(2 * StandingOrderRecordSize + 100);   // two slots and a piece
-    StandingOrderEntry e;
-    e.KÜRZEL = "-MI";
-    e.KLARTEXT = "Miete";
-    e.AUSGABEN = Real48::FromDouble(650);
-    EncodeStandingOrder(StandingOrderEntry{}, dat.data());
-    EncodeStandingOrder(e, &dat[StandingOrderRecordSize]);
+    std::vector<uint8_t> dat = DatFile({{}, Order("-MI", "Miete", 0, 650)});
+    dat.resize(2 * StandingOrderRecordSize + 100);   // two slots and a piece
     s.WriteFile("KONTO.DAT", dat);
     OpenBrowser(s, konto);
     s.Type("\r\r\r\r\r\r");                // booking 2 corrected unchanged, WEITER
     s.WaitIdle();
-    std::vector<BookingRecord> after = Decode(s.ReadFile("KONTO.KON"));
+    std::vector<BookingRecord> after = KonRecords(s.ReadFile("KONTO.KON"));
     EXPECT_EQ(after[1].VERWENDUNGSZWECK, "Miete");
     ExpectChained(after);
     EXPECT_EQ(s.ReadFile("KONTO.DAT"), dat);

@@ -12,11 +12,14 @@
 #include <fstream>
 #include <random>
 #include "account/account_file.h"
+#include "account/account_select.h"
 #include "account/booking_record.h"
 #include "account/booking_table.h"
+#include "account/current_account.h"
 #include "account/standing_orders.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
+#include "support/fixtures.h"
 #include "support/scenario.h"
 
 namespace fs = std::filesystem;
@@ -24,19 +27,11 @@ namespace fs = std::filesystem;
 namespace {
 // `count` bookings whose purpose and amounts carry the version number.
 std::vector<uint8_t> Version(int version, int count) {
-    std::vector<uint8_t> bytes(static_cast<size_t>(count) * BookingRecordSize);
-    Real48 balance;
-    for (int i = 0; i < count; ++i) {
-        BookingRecord r;
-        r.NR = static_cast<int16_t>(i + 1);
+    return KonFile(ChainedBookings(count, [version](int i, BookingRecord& r) {
         r.DATUM = "150495";
         r.VERWENDUNGSZWECK = "Fassung " + std::to_string(version);
-        r.EINNAHMEN = Real48::FromCents(100 * version + i);
-        balance = r.EINNAHMEN + balance;
-        r.KONTOSTAND = balance;
-        EncodeBooking(r, &bytes[static_cast<size_t>(i) * BookingRecordSize]);
-    }
-    return bytes;
+        r.EINNAHMEN = Real48::FromCents(100 * version + i - 1);
+    }));
 }
 
 std::vector<uint8_t> Slurp(const std::string& path) {
@@ -64,9 +59,12 @@ std::string MakeTempDir() {
 }
 }  // namespace
 
-bool NoHiddenFiles(const std::string& dir) {
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string()[0] == '.') return false;
+// No temporary of a save is left (backups, hidden as well, may be).
+bool NoTemporaries(const std::string& dir) {
+    for (const auto& e : fs::directory_iterator(dir)) {
+        std::string name = e.path().filename().string();
+        if (name[0] == '.' && name.find(".tmp") != std::string::npos) return false;
+    }
     return true;
 }
 
@@ -107,7 +105,7 @@ TEST(DataSafety, AFailedSaveAsksToTryAgainBeforeItGivesUp) {
         }
         SetFileFaultHook(nullptr);
         EXPECT_EQ(s.Ended(), c.ends);
-        EXPECT_TRUE(NoHiddenFiles(s.Dir()));
+        EXPECT_TRUE(NoTemporaries(s.Dir()));
         if (c.ends) {
             EXPECT_EQ(s.ExitCode(), 101);
             EXPECT_EQ(s.LastFatal().rfind("Runtime error 101 at SaveBookings", 0), 0u) << s.LastFatal();
@@ -229,12 +227,12 @@ TEST(DataSafety, OnAFullDiskTheEntryWaitsForRoomAndSaves) {
         s.WaitIdle();
         if (s.Ended() || !s.AnyRowContains("Speichern nicht m\x94glich")) _exit(NoBox);
         if (Slurp("KONTO.KON") != old) _exit(Changed);
-        if (!NoHiddenFiles(".")) _exit(TempLeft);
+        if (!NoTemporaries(".")) _exit(TempLeft);
         unlink("FILL");
         s.Type("J");
         s.WaitIdle();
         if (s.Ended() || Slurp("KONTO.KON").size() != 301 * BookingRecordSize) _exit(NotSaved);
-        _exit(NoHiddenFiles(".") ? Saved : TempLeft);
+        _exit(NoTemporaries(".") ? Saved : TempLeft);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -445,11 +443,9 @@ TEST(DataSafety, ASymlinkedAccountIsWrittenThroughToItsTarget) {
 
 namespace {
 std::vector<uint8_t> DatNamed(const std::string& klartext) {
-    std::vector<uint8_t> bytes(size_t{StandingOrderSlots} * StandingOrderRecordSize);
     StandingOrderEntry e;
     e.KLARTEXT = klartext;
-    for (int k = 0; k < StandingOrderSlots; ++k) EncodeStandingOrder(e, &bytes[size_t(k) * StandingOrderRecordSize]);
-    return bytes;
+    return DatFile(std::vector<StandingOrderEntry>(StandingOrderSlots, e));
 }
 }  // namespace
 
@@ -506,4 +502,192 @@ TEST(DataSafety, ScreensRefuseAnAccountWithAmbiguousStandingOrders) {
         EXPECT_EQ(s.ReadFile("HAUS.KON"), Version(1, 1));
         for (const char* name : {"haus.DAT", "Haus.dat"}) EXPECT_EQ(s.ReadFile(name), DatNamed(name));
     }
+}
+
+// A new account's name is a file name in the current directory: "/" is refused like any other
+// refused key, so neither A/B nor ../X reaches another directory.
+TEST(DataSafety, TheNameDialogRefusesASlash) {
+    struct Case { const char* typed; const char* created; };
+    const Case cases[] = {{"A/B", "AB.KON"}, {"../X", "..X.KON"}, {"/", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Scenario s;
+        s.Start();
+        s.WaitIdle();
+        s.Pick(2, 1);
+        s.WaitIdle();
+        int bells = s.Bells();
+        s.Type(c.typed);
+        s.Type("\r");
+        s.WaitIdle();
+        EXPECT_EQ(s.Bells() - bells, 1);
+        if (c.created) {
+            EXPECT_TRUE(s.FileExists(c.created)) << s.Dump();
+        } else {
+            EXPECT_TRUE(s.AnyRowContains("Name eingeben")) << "an empty name asks again";
+        }
+        EXPECT_FALSE(fs::exists(fs::path(s.Dir()).parent_path() / "X.KON"));
+        size_t files = 0;
+        for (const auto& e : fs::directory_iterator(s.Dir())) files += e.is_regular_file();
+        EXPECT_EQ(files, c.created ? 1u : 0u);
+    }
+}
+
+namespace {
+void ExpectNumberedAndChained(const std::vector<uint8_t>& file, size_t count) {
+    ASSERT_EQ(file.size(), count * BookingRecordSize);
+    Real48 p;
+    for (size_t i = 0; i < count; ++i) {
+        BookingRecord r = DecodeBooking(&file[i * BookingRecordSize]);
+        ASSERT_EQ(r.NR, static_cast<int16_t>(i + 1)) << "record " << i + 1;
+        p = (r.EINNAHMEN - r.AUSGABEN) + p;
+        ASSERT_EQ(r.KONTOSTAND.Bytes(), p.Bytes()) << "record " << i + 1;
+    }
+}
+}  // namespace
+
+// The browser works on the first 600 bookings of a longer account; a deletion or correction
+// renumbers and re-chains the bookings behind them too, touching no other byte of them.
+TEST(DataSafety, BookingsBehindTheTableAreRenumberedAndRechained) {
+    struct Case { const char* name; std::vector<K> keys; std::string typed; size_t count; };
+    const Case cases[] = {
+        {"deletion", {K::Del}, "J", 649},
+        {"correction", {K::Enter}, "\r\r350\r\r\r", 650},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        std::vector<uint8_t> file = Version(1, 650);
+        file[640 * BookingRecordSize + 20] = 0x5A;    // behind the purpose's length: kept
+        s.WriteFile("KONTO.KON", file);
+        s.Start({"KONTO"});
+        s.WaitIdle();
+        s.Pick(2, 3);
+        s.WaitIdle();
+        for (K k : c.keys) s.Press(k);
+        s.Type(c.typed);
+        s.WaitIdle();
+        std::vector<uint8_t> after = s.ReadFile("KONTO.KON");
+        ExpectNumberedAndChained(after, c.count);
+        size_t moved = 650 - c.count;            // the deletion moved it one record forward
+        EXPECT_EQ(after[(640 - moved) * BookingRecordSize + 20], 0x5A);
+    }
+}
+
+// A standing-order file we may not write is refused before anything is booked, with run-time
+// error 5, as an account file we may not write is refused.
+TEST(DataSafety, AReadOnlyStandingOrderFileIsRefusedBeforeWriting) {
+    enum Outcome { Refused = 0, NotEnded = 1, WrongReport = 2, Changed = 3, Setup = 4 };
+    std::string dir = MakeTempDir();
+    ASSERT_FALSE(dir.empty());
+    std::vector<uint8_t> dat(size_t{StandingOrderSlots} * StandingOrderRecordSize);
+    StandingOrderEntry due;
+    due.KLARTEXT = "Miete";
+    due.AUSGABEN = Real48::FromCents(50000);
+    due.WANN = "01.03.1995";
+    EncodeStandingOrder(due, dat.data());
+    for (int k = 1; k < StandingOrderSlots; ++k)
+        EncodeStandingOrder(StandingOrderEntry{}, &dat[size_t(k) * StandingOrderRecordSize]);
+    const std::vector<uint8_t> kon = Version(1, 2);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Spit(dir + "/KONTO.KON", kon);
+        Spit(dir + "/KONTO.DAT", dat);
+        chmod((dir + "/KONTO.DAT").c_str(), 0444);
+        // Root writes any file: the program runs as an ordinary user here.
+        if (geteuid() == 0) {
+            for (const std::string& p : {dir, dir + "/KONTO.KON", dir + "/KONTO.DAT"})
+                if (chown(p.c_str(), 65534, 65534) != 0) _exit(Setup);
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(Setup);
+        }
+        Scenario s;
+        if (chdir(dir.c_str()) != 0) _exit(Setup);
+        s.SetDate(1995, 4, 15);
+        s.Start({"KONTO"});
+        s.WaitIdle();
+        s.Pick(2, 2);
+        s.WaitIdle();
+        if (!s.Ended()) _exit(NotEnded);
+        if (s.ExitCode() != 5 || s.LastFatal().rfind("Runtime error 005 at RunStandingOrders", 0) != 0)
+            _exit(WrongReport);
+        _exit(Slurp("KONTO.KON") == kon && Slurp("KONTO.DAT") == dat && NoTemporaries(".") ? Refused : Changed);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    EXPECT_EQ(WEXITSTATUS(status), Refused) << "1 not ended, 2 wrong report, 3 files changed, 4 set-up";
+}
+
+// A hang-up or SIGTERM in the standing-order editor keeps the edits, as Esc would: the finished
+// fields are saved, the one being typed keeps its old value. Once the editor is left, the
+// action is gone.
+TEST(DataSafety, TerminationInTheStandingOrderEditorSavesTheEdits) {
+    const std::vector<uint8_t> empty = DatNamed("");
+    {
+        Scenario s;
+        s.WriteFile("KONTO.KON", Version(1, 2));
+        s.WriteFile("KONTO.DAT", empty);
+        s.Start({"KONTO"});
+        s.WaitIdle();
+        s.Pick(3, 1);
+        s.Type("\r7\r");                   // the credit limit
+        s.Press(K::Down);
+        s.Type("\r-MI\rMie");              // KÜRZEL done, KLARTEXT being typed
+        s.WaitIdle();
+        RunTerminationActions();           // the worker is blocked on the keyboard
+        std::vector<uint8_t> dat = s.ReadFile("KONTO.DAT");
+        ASSERT_EQ(dat.size(), empty.size());
+        StandingOrderEntry first = DecodeStandingOrder(dat.data());
+        EXPECT_EQ(first.CreditLimitField.Bytes(), Real48::FromCents(700).Bytes());
+        EXPECT_EQ(first.KÜRZEL.Text(), "-MI");
+        EXPECT_EQ(first.KLARTEXT.Text(), "");
+    }
+    Scenario s;
+    s.WriteFile("KONTO.KON", Version(1, 2));
+    s.WriteFile("KONTO.DAT", empty);
+    s.Start({"KONTO"});
+    s.WaitIdle();
+    s.Pick(3, 1);
+    s.Type("\r7\r");
+    s.Press(K::Esc);
+    s.WaitIdle();
+    s.WriteFile("KONTO.DAT", DatNamed("behind its back"));
+    RunTerminationActions();
+    EXPECT_EQ(s.ReadFile("KONTO.DAT"), DatNamed("behind its back"));
+}
+
+// Every save of an account and of its standing orders keeps the file before it as a hidden
+// backup, which is no account and which the picker does not list.
+TEST(DataSafety, SavesKeepTheStateBeforeThemAsABackup) {
+    Scenario s;
+    const std::vector<uint8_t> kon = Version(1, 2), dat = DatNamed("vorher");
+    s.WriteFile("KONTO.KON", kon);
+    s.WriteFile("KONTO.DAT", dat);
+    s.Start({"KONTO"});
+    s.WaitIdle();
+    s.Pick(2, 2);
+    s.Type("0302\rNeu\r5\r\r");
+    s.WaitIdle();
+    s.Type("V");
+    s.WaitIdle();
+    EXPECT_EQ(s.ReadFile(".KONTO.KON.bak"), kon);
+    EXPECT_EQ(s.ReadFile(".KONTO.DAT.bak"), dat);
+    EXPECT_EQ(s.ReadFile("KONTO.KON").size(), 3 * BookingRecordSize);
+    for (const char* name : {"KONTO.KON", "KONTO.DAT"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(BackupExists(name));
+        EXPECT_FALSE(IsAccountFile(BackupName(name)));
+    }
+    PickerMask() = "*.*";
+    s.Pick(1, 0);
+    s.WaitIdle();
+    EXPECT_TRUE(s.AnyRowContains("KONTO.KON")) << s.Dump();
+    EXPECT_FALSE(s.AnyRowContains(".bak"));
+    s.Press(K::Esc);
+    s.WaitIdle();
+    ASSERT_TRUE(RestoreBackup("KONTO.KON"));
+    EXPECT_EQ(s.ReadFile("KONTO.KON"), kon);
 }

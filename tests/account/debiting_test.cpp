@@ -162,3 +162,22 @@ TEST_F(Debiting, ADueDateCenturiesAgoFillsTheAccountAndEnds) {
     EXPECT_EQ(BookingAt(600).DATUM, "011250");             // December of the year 50
     EXPECT_EQ(StopCalls, 1);
 }
+
+TEST_F(Debiting, ThePassIsPlannedWithoutTouchingTheTable) {
+    std::array<StandingOrderEntry, StandingOrderSlots> slots;
+    slots[0] = Order("15.02.1995", "M");                   // three months due
+    slots[2] = Order("01.04.1995", "J");
+    slots[3] = Order("01.01.1995", "M");                   // behind the stop: never looked at
+    DebitPass pass = PlanDebitPass(slots, 596, Real48::FromCents(100000), Day("15.04.1995"));
+    EXPECT_EQ(BookingCount(), 0);
+    EXPECT_EQ(BookedCalls, 0);
+    ASSERT_EQ(pass.Bookings.size(), 4u);
+    EXPECT_TRUE(pass.Full);
+    EXPECT_EQ(pass.SlotsRead, 3);
+    EXPECT_EQ(pass.Bookings[3].Slot, 3);
+    EXPECT_EQ(pass.Bookings[3].Wann, "01.04.1995");
+    EXPECT_EQ(pass.Bookings[3].Record.NR, 600);
+    EXPECT_EQ(Cents(pass.Bookings[3].Record.KONTOSTAND), "960.00");
+    EXPECT_EQ(pass.Slots[0].WANN, "15.05.1995");
+    EXPECT_EQ(pass.Slots[3].WANN, "01.01.1995");
+}

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include "account/booking_record.h"
 #include "account/standing_orders.h"
+#include "support/fixtures.h"
 #include "support/scenario.h"
 
 namespace {
@@ -9,13 +10,7 @@ constexpr size_t Rec = StandingOrderRecordSize;
 
 StandingOrderEntry Slot(const std::string& kuerzel, const std::string& klartext = "", double aus = 0,
                         const std::string& art = "M", const std::string& wann = "") {
-    StandingOrderEntry e;
-    e.KÜRZEL = kuerzel;
-    e.KLARTEXT = klartext;
-    e.AUSGABEN = Real48::FromDouble(aus);
-    e.ART = art;
-    e.WANN = wann;
-    return e;
+    return Order(kuerzel, klartext, 0, aus, art, wann);
 }
 
 // 30 slots with the shortcuts K1..K30, so a row on screen tells which slot it shows.
@@ -25,21 +20,10 @@ std::vector<StandingOrderEntry> NumberedSlots() {
     return slots;
 }
 
-std::vector<uint8_t> DatFile(const std::vector<StandingOrderEntry>& slots) {
-    std::vector<uint8_t> bytes(StandingOrderSlots * Rec);
-    for (size_t k = 0; k < slots.size(); ++k) EncodeStandingOrder(slots[k], &bytes[k * Rec]);
-    return bytes;
-}
-
-StandingOrderEntry SlotInFile(const Scenario& s, int k) {
-    std::vector<uint8_t> bytes = s.ReadFile("KONTO.DAT");
-    return DecodeStandingOrder(&bytes.at(static_cast<size_t>(k - 1) * Rec));
-}
+StandingOrderEntry SlotInFile(const Scenario& s, int k) { return DatSlot(s.ReadFile("KONTO.DAT"), k); }
 
 void OpenEditor(Scenario& s, const std::vector<StandingOrderEntry>& slots) {
-    std::vector<uint8_t> booking(BookingRecordSize);
-    EncodeBooking(BookingRecord{}, booking.data());
-    s.WriteFile("KONTO.KON", booking);
+    s.WriteFile("KONTO.KON", KonFile({BookingRecord{}}));
     s.WriteFile("KONTO.DAT", DatFile(slots));
     s.Start({"KONTO"});
     s.WaitIdle();
@@ -223,9 +207,7 @@ TEST(EditStandingOrders, LeavingAtOnceRewritesTheFileWithTwoDecimals) {
     std::vector<uint8_t> before = DatFile(slots);
     before.resize(before.size() + Rec, 0x5A);   // a record behind the thirty
     s.WriteFile("KONTO.DAT", before);
-    std::vector<uint8_t> booking(BookingRecordSize);
-    EncodeBooking(BookingRecord{}, booking.data());
-    s.WriteFile("KONTO.KON", booking);
+    s.WriteFile("KONTO.KON", KonFile({BookingRecord{}}));
     s.Start({"KONTO"});
     s.WaitIdle();
     s.Pick(3, 1);

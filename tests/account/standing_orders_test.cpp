@@ -6,21 +6,14 @@
 #include "account/debiting.h"
 #include "account/standing_orders.h"
 #include "platform/runtime.h"
+#include "support/fixtures.h"
 #include "support/scenario.h"
 
 namespace {
 constexpr size_t DatBytes = size_t{StandingOrderSlots} * StandingOrderRecordSize;
 
 std::vector<uint8_t> AccountBytes(int n) {
-    std::vector<uint8_t> bytes(static_cast<size_t>(n) * BookingRecordSize);
-    for (int i = 1; i <= n; ++i) {
-        BookingRecord r;
-        r.NR = static_cast<int16_t>(i);
-        r.EINNAHMEN = Real48::FromCents(100);
-        r.KONTOSTAND = Real48::FromCents(100 * i);
-        EncodeBooking(r, &bytes[(i - 1) * BookingRecordSize]);
-    }
-    return bytes;
+    return KonFile(ChainedBookings(n, [](int, BookingRecord& r) { r.EINNAHMEN = Real48::FromCents(100); }));
 }
 
 StandingOrderEntry Order(const char* wann, const char* art, int64_t outCents) {

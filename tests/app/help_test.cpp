@@ -63,16 +63,13 @@ TEST(Help, QuitHasNoHelpAndTheMenuKeepsItsHighlight) {
     EXPECT_FALSE(s.AnyRowContains("HILFE"));
     Highlight(s, 4, 4);
     s.WaitIdle();
-    std::string menu;
-    for (int r = 2; r <= 12; ++r) menu += s.Row(r);
+    const std::vector<std::string> menu = s.Rows(2, 12);
     s.Press(K::F1);
     s.WaitIdle();
     EXPECT_TRUE(s.AnyRowContains("HILFE EDITOR"));
     s.Press(K::Esc);
     s.WaitIdle();
-    std::string again;
-    for (int r = 2; r <= 12; ++r) again += s.Row(r);
-    EXPECT_EQ(menu, again);
+    EXPECT_EQ(s.Rows(2, 12), menu);
 }
 
 TEST(Help, F2OpensTheCalculatorAtZero) {

@@ -128,13 +128,10 @@ TEST(Dispatch, EscInTheBarChangesNothing) {
     Scenario s;
     s.Start();
     s.WaitIdle();
-    std::string before;
-    for (int r = 1; r <= 25; ++r) before += s.Row(r);
+    const std::vector<std::string> before = s.Rows(1, 25);
     s.Press(K::Esc);
     s.WaitIdle();
-    std::string after;
-    for (int r = 1; r <= 25; ++r) after += s.Row(r);
-    EXPECT_EQ(before, after);
+    EXPECT_EQ(s.Rows(1, 25), before);
     EXPECT_FALSE(s.Ended());
 }
 

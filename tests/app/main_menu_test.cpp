@@ -2,14 +2,6 @@
 #include <gtest/gtest.h>
 #include "support/scenario.h"
 
-namespace {
-std::string Screen(const Scenario& s) {
-    std::string all;
-    for (int r = 1; r <= 25; ++r) all += s.Row(r);
-    return all;
-}
-}  // namespace
-
 TEST(MainMenuTable, EveryEvaluationAndTheAccountBookNeedAnOpenAccount) {
     const int picks[][2] = {{2, 2}, {2, 3}, {3, 1}, {3, 2}, {3, 3}, {3, 4}, {3, 5}};
     Scenario s;
@@ -45,10 +37,10 @@ TEST(MainMenuTable, AnEntryWithoutAFunctionReturnsToTheMenu) {
             s.Press(K::Home);
             s.Press(K::Down, minor - 1);
             s.WaitIdle();
-            std::string highlighted = Screen(s);
+            const std::vector<std::string> highlighted = s.Rows(1, 25);
             s.Press(K::Enter);
             s.WaitIdle();
-            EXPECT_EQ(Screen(s), highlighted) << s.Dump();
+            EXPECT_EQ(s.Rows(1, 25), highlighted) << s.Dump();
             EXPECT_FALSE(s.Ended());
         }
     }

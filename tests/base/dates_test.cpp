@@ -100,3 +100,15 @@ TEST(Dates, TodayComesFromTheClock) {
     EXPECT_EQ(TodayPacked(), PackDate(1996, 2, 29));
     EXPECT_EQ(FormatDate(TodayPacked()), "29.02.1996");
 }
+
+TEST(Dates, TwoDigitYearsExpandToTheLatestYearNotAfterToday) {
+    struct Case { int twoDigits, today, year; };
+    const Case cases[] = {
+        {0, 1995, 1900}, {95, 1995, 1995}, {96, 1995, 1896},
+        {26, 2026, 2026}, {0, 2026, 2000}, {95, 2026, 1995}, {27, 2026, 1927}, {99, 2000, 1999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.twoDigits) + " in " + std::to_string(c.today));
+        EXPECT_EQ(ExpandTwoDigitYear(c.twoDigits, c.today), c.year);
+    }
+}

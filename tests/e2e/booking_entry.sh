@@ -30,16 +30,6 @@ start() {
     wait_for "Version 1.5"
 }
 
-# menu HEADING ITEM: walks the main menu as a user would, from the first heading right after
-# the start.
-menu() {
-    local i
-    for ((i = 1; i < $1; i++)); do keys Right; done
-    keys Enter
-    for ((i = 1; i < $2; i++)); do keys Down; done
-    keys Enter
-}
-
 # booking PURPOSE INCOME EXPENSE DATEKEYS...
 booking() {
     local purpose=$1 income=$2 expense=$3

@@ -73,3 +73,18 @@ pane_flags() {
     tm display-message -t "$E2E_SESSION" -p \
         'alternate=#{alternate_on} cursor=#{cursor_flag} keypad=#{keypad_flag} cursorkeys=#{keypad_cursor_flag} mouse=#{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}'
 }
+
+# menu HEADING [ITEM]: walks the main menu as a user would, from any state of the bar: Esc
+# closes an open submenu, Home goes to the first heading, Right on to HEADING, Return opens it
+# (or picks a heading without items), then Home, Down to ITEM and Return pick the item.
+menu() {
+    local i
+    keys Escape Home
+    for ((i = 1; i < $1; i++)); do keys Right; done
+    keys Enter
+    if [ "${2:-0}" -gt 0 ]; then
+        keys Home
+        for ((i = 1; i < $2; i++)); do keys Down; done
+        keys Enter
+    fi
+}

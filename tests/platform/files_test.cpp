@@ -131,3 +131,70 @@ TEST(StreamingSave, ANameOf251CharactersSaves) {
     for (const std::string& hidden : HiddenFiles(s)) EXPECT_LE(hidden.size(), 255u) << hidden;
     EXPECT_EQ(HiddenFiles(s).size(), 1u) << "only the backup";
 }
+
+TEST(Backup, ASaveKeepsOneGenerationAndRestoreSwapsItBack) {
+    for (bool exchange : {true, false}) {
+        SCOPED_TRACE(exchange ? "atomic exchange" : "without the exchange");
+        Scenario s;
+        SetFileFaultHook(exchange ? nullptr : +[](const char* op, const std::string&) {
+            return std::string(op) == "exchange" ? 1 : 0;
+        });
+        SaveOptions keep;
+        keep.KeepBackup = true;
+        s.WriteFile("K.KON", Pattern(10, 1));
+        chmod(s.Path("K.KON").c_str(), 0640);
+        ASSERT_TRUE(ReplaceFile("K.KON", Pattern(20, 2)));
+        EXPECT_FALSE(BackupExists("K.KON")) << "only saves that ask for one keep a backup";
+        ASSERT_TRUE(ReplaceFile("K.KON", Pattern(30, 3), keep));
+        EXPECT_EQ(BackupName("K.KON"), ".K.KON.bak");
+        EXPECT_EQ(s.ReadFile(".K.KON.bak"), Pattern(20, 2));
+        ASSERT_TRUE(ReplaceFile("K.KON", Pattern(40, 4), keep));
+        EXPECT_EQ(s.ReadFile(".K.KON.bak"), Pattern(30, 3)) << "one generation";
+        EXPECT_EQ(ModeOf(s.Path(".K.KON.bak")), 0640);
+
+        ASSERT_TRUE(RestoreBackup("k.kon"));
+        EXPECT_EQ(s.ReadFile("K.KON"), Pattern(30, 3));
+        EXPECT_EQ(s.ReadFile(".K.KON.bak"), Pattern(40, 4));
+        ASSERT_TRUE(RestoreBackup("K.KON"));
+        EXPECT_EQ(s.ReadFile("K.KON"), Pattern(40, 4)) << "a second restore undoes the first";
+        EXPECT_EQ(s.ReadFile(".K.KON.bak"), Pattern(30, 3));
+        EXPECT_EQ(HiddenFiles(s), std::vector<std::string>{".K.KON.bak"});
+
+        std::remove(s.Path("K.KON").c_str());  // a deleted file comes back from its backup
+        ASSERT_TRUE(RestoreBackup("K.KON"));
+        EXPECT_EQ(s.ReadFile("K.KON"), Pattern(30, 3));
+        EXPECT_FALSE(BackupExists("K.KON"));
+        EXPECT_EQ(RestoreBackup("K.KON").code, 2);
+        SetFileFaultHook(nullptr);
+    }
+}
+
+TEST(Backup, IsCopiedWhereTheFileSystemRefusesALink) {
+    Scenario s;
+    SaveOptions keep;
+    keep.KeepBackup = true;
+    s.WriteFile("K.KON", Pattern(70000, 1));
+    chmod(s.Path("K.KON").c_str(), 0604);
+    SetFileFaultHook([](const char* op, const std::string&) { return std::string(op) == "link" ? 5 : 0; });
+    ASSERT_TRUE(ReplaceFile("K.KON", Pattern(10, 2), keep));
+    SetFileFaultHook(nullptr);
+    EXPECT_EQ(s.ReadFile(".K.KON.bak"), Pattern(70000, 1));
+    EXPECT_EQ(ModeOf(s.Path(".K.KON.bak")), 0604);
+    EXPECT_EQ(s.ReadFile("K.KON"), Pattern(10, 2));
+    EXPECT_EQ(HiddenFiles(s).size(), 1u);
+}
+
+TEST(Backup, OfALinkedFileLiesBesideItsTarget) {
+    Scenario s;
+    SaveOptions keep;
+    keep.KeepBackup = true;
+    fs::create_directory(s.Path("sync"));
+    s.WriteFile("sync/REAL.KON", Pattern(5, 1));
+    fs::create_symlink("sync/REAL.KON", s.Path("K.KON"));
+    ASSERT_TRUE(ReplaceFile("K.KON", Pattern(6, 2), keep));
+    EXPECT_EQ(s.ReadFile("sync/.REAL.KON.bak"), Pattern(5, 1));
+    ASSERT_TRUE(RestoreBackup("K.KON"));
+    EXPECT_TRUE(fs::is_symlink(s.Path("K.KON")));
+    EXPECT_EQ(s.ReadFile("sync/REAL.KON"), Pattern(5, 1));
+    EXPECT_TRUE(HiddenFiles(s).empty());
+}

@@ -13,12 +13,15 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 #include "platform/backend.h"
 #include "platform/keyboard.h"
+#include "platform/process.h"
 #include "platform/runtime.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
@@ -397,6 +400,27 @@ TEST(TerminalBackend, LegacyLocaleDrawsInItsCharacterSetWithLineDrawing) {
     EXPECT_NE(text.find("\033(0lqk\033(B Gr\xFC\xDF a!"), std::string::npos) << text;
 }
 
+// Text between the program and the locale: help and messages out, command-line names in.
+TEST(LocaleText, ConvertsBetweenTheLocaleAndCp437) {
+    ASSERT_NE(setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    EXPECT_EQ(LocaleToCp437("k\xC3\xA4se"), "k\x84se");
+    EXPECT_EQ(LocaleToCp437("\xE2\x82\xAC\xFFx"), "??x");  // euro lacking in cp437, a bad byte
+    EXPECT_EQ(Utf8ToLocale("f\xC3\xBChrt"), "f\xC3\xBChrt");
+
+    ASSERT_NE(setlocale(LC_CTYPE, "C"), nullptr);  // a locale without umlauts
+    EXPECT_EQ(Utf8ToLocale("Gr\xC3\xB6\xC3\x9F" "e \xC3\x84rger \xE2\x80\x9Ex\xE2\x80\x9C \xE2\x82\xAC"),
+              "Groesse Aerger \"x\" ?");
+
+    std::string dir = MakeLatin9Locale();
+    if (dir.empty()) GTEST_SKIP() << "localedef cannot make de_DE.ISO-8859-15 here";
+    setenv("LOCPATH", dir.c_str(), 1);
+    const char* latin9 = setlocale(LC_CTYPE, "de_DE.ISO-8859-15");
+    std::system(("rm -rf " + dir).c_str());
+    ASSERT_NE(latin9, nullptr);
+    EXPECT_EQ(LocaleToCp437("k\xE4se \xA4"), "k\x84se ?");
+    EXPECT_EQ(Utf8ToLocale("f\xC3\xBChrt \xE2\x82\xAC \xCE\xB1"), "f\xFChrt \xA4 ?");
+}
+
 TEST(TerminalBackend, SizeComesFromTheTerminalNotFromLinesAndColumns) {
     PtyProgram p(
         [](int report) {
@@ -539,4 +563,57 @@ TEST(TerminalBackend, UnknownTerminalTypeIsRefused) {
     close(pipeFds[0]);
     close(master);
     EXPECT_EQ(error, "unbekannter Terminaltyp \"no-such-terminal\" (TERM)");
+}
+
+// A child program finds the last frame on the normal screen in the terminal's own modes, runs
+// as the terminal's foreground group, and the program takes the terminal back afterwards.
+TEST(TerminalBackend, AChildGetsTheForegroundInNormalModeAndGivesTheTerminalBack) {
+    char dir[] = "/tmp/finoza-child-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string base = dir;
+    std::string script = base + "/child.sh";
+    {
+        std::string text = "#!/bin/sh\nset -- $(cat /proc/$$/stat)\necho \"$5 $8\" > " + base +
+                           "/fg.txt\nstty -a > " + base + "/modes.txt\n";
+        int fd = open(script.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0755);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size()));
+        close(fd);
+    }
+    PtyProgram p([&](int report) {
+        ResetScreen();
+        Write(30, 2, 0x0B, "HANDOVER");
+        SetCursorPos(1, 3);
+        int rc = RunProgram(script);
+        Tell(report, rc == 0 ? "r" : "?");
+        KeyEvent ev;
+        WaitEvent(ev, -1);
+    });
+    ASSERT_TRUE(p.WaitReports(1));
+    EXPECT_EQ(p.Reports, "r");
+    auto slurp = [](const std::string& name) {
+        std::string text;
+        char buf[4096];
+        int fd = open(name.c_str(), O_RDONLY);
+        for (ssize_t n; fd >= 0 && (n = read(fd, buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+        if (fd >= 0) close(fd);
+        return text;
+    };
+    int group = 0, foreground = 0;
+    ASSERT_EQ(std::sscanf(slurp(base + "/fg.txt").c_str(), "%d %d", &group, &foreground), 2);
+    EXPECT_EQ(group, foreground);          // the child's own group has the terminal
+    EXPECT_NE(group, p.Pid);               // and it is not ours
+    std::string modes = slurp(base + "/modes.txt");
+    EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
+    EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
+    // On the normal screen: the frame's text, then the cursor placed at row 3, column 1.
+    ASSERT_TRUE(p.PumpUntil([&] { return p.Output.rfind("\033[?1049h") > p.Output.find("HANDOVER"); }));
+    size_t left = p.Output.find("\033[?1049l");
+    size_t shown = p.Output.find("HANDOVER", left);
+    ASSERT_NE(shown, std::string::npos);
+    EXPECT_NE(p.Output.find("\033[3;1H", shown), std::string::npos);
+    EXPECT_FALSE(SameModes(p.ModesNow(), p.Before));  // raw again
+    p.Send("x");
+    EXPECT_EQ(p.Finish(), 0);
+    std::filesystem::remove_all(base);
 }

@@ -172,6 +172,31 @@ std::string Scenario::Text(int col, int row, int length) const {
     return out;
 }
 
+std::vector<std::string> Scenario::Rows(int first, int last) const {
+    std::vector<std::string> rows;
+    for (int r = first; r <= last; ++r) rows.push_back(Row(r));
+    return rows;
+}
+
+testing::AssertionResult Scenario::ShowsRows(int firstRow, const std::vector<std::string>& expected,
+                                             int col) const {
+    std::string diff;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        int row = firstRow + static_cast<int>(i);
+        if (row > ScreenRows) {
+            diff += "row " + std::to_string(row) + " is below the screen\n";
+            continue;
+        }
+        std::string shown = Text(col, row, static_cast<int>(expected[i].size()));
+        if (shown == expected[i]) continue;
+        diff += "row " + std::to_string(row) + ": expected |" + Cp437ToUtf8(expected[i]) + "|\n" +
+                std::string(9 + std::to_string(row).size(), ' ') + "shown |" +
+                Cp437ToUtf8(shown) + "|\n";
+    }
+    if (diff.empty()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << diff << Dump();
+}
+
 uint8_t Scenario::Char(int col, int row) const { return CellAt(col, row).Char; }
 uint8_t Scenario::Attr(int col, int row) const { return CellAt(col, row).Attr; }
 

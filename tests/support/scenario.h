@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,11 @@ public:
     std::string Row(int row) const;          // 1-based, 80 cp437 bytes as in screen memory
     std::string RowUtf8(int row) const;      // the same, decoded
     std::string Text(int col, int row, int length) const;   // cp437 bytes
+    std::vector<std::string> Rows(int first, int last) const;  // as Row gives them
+    // The rows from firstRow on hold the expected texts from column col (each as long as its
+    // text); a mismatch names every differing row and shows the screen.
+    testing::AssertionResult ShowsRows(int firstRow, const std::vector<std::string>& expected,
+                                       int col = 1) const;
     uint8_t Char(int col, int row) const;
     uint8_t Attr(int col, int row) const;
     bool AnyRowContains(std::string_view cp437Text) const;

@@ -79,23 +79,22 @@ TEST(PullDownMenu, DropDownHangsBelowItsHeadingAndRestoresWhatItCovered) {
     FillBackground();
     s.Run([] { RunPullDownMenu(MainMenuDefinition(), MainMenuSettings(), 2, 0); });
     s.WaitIdle();
-    std::string rows5to10;
-    for (int row = 5; row <= 10; ++row) rows5to10 += s.Row(row);
+    const std::vector<std::string> rows5to10 = s.Rows(5, 10);
     s.Press(K::Enter);
     s.WaitIdle();
-    EXPECT_EQ(s.Text(22, 5, 12), "\xC9" + std::string(10, '\xCD') + "\xBB");
-    EXPECT_EQ(s.Text(22, 6, 12), "\xBA Neu      \xBA");
-    EXPECT_EQ(s.Text(22, 9, 12), "\xBA L\x94schen  \xBA");
-    EXPECT_EQ(s.Text(22, 10, 1), "\xC8");
+    EXPECT_TRUE(s.ShowsRows(5, {"\xC9" + std::string(10, '\xCD') + "\xBB",
+                                "\xBA Neu      \xBA",
+                                "\xBA Einlesen \xBA",
+                                "\xBA Aendern  \xBA",
+                                "\xBA L\x94schen  \xBA",
+                                "\xC8" + std::string(10, '\xCD') + "\xBC"}, 22));
     EXPECT_EQ(s.Attr(23, 6), 0x5E);        // the whole line of the highlighted item
     EXPECT_EQ(s.Attr(32, 6), 0x5E);
     EXPECT_EQ(s.Attr(24, 7), 0x1E);        // hot letter E of Einlesen
     EXPECT_EQ(s.Attr(25, 7), 0x1F);
     s.Press(K::Esc);
     s.WaitIdle();
-    std::string after;
-    for (int row = 5; row <= 10; ++row) after += s.Row(row);
-    EXPECT_EQ(after, rows5to10);
+    EXPECT_EQ(s.Rows(5, 10), rows5to10);
     EXPECT_EQ(s.Attr(23, 3), 0x5E);        // Konten still highlighted in the bar
 }
 
@@ -198,8 +197,7 @@ TEST(PullDownMenu, KeyHookSeesEveryKeyWithTheHighlightedEntry) {
 TEST(PullDownMenu, ChoiceBarLayoutEscAndRemoval) {
     Scenario s;
     FillBackground();
-    std::string before;
-    for (int row = 17; row <= 19; ++row) before += s.Row(row);
+    const std::vector<std::string> before = s.Rows(17, 19);
     HookCalls.clear();
     MenuPickResult pick{-1, -1};
     s.Run([&] {
@@ -226,9 +224,7 @@ TEST(PullDownMenu, ChoiceBarLayoutEscAndRemoval) {
     const std::vector<std::tuple<int, int, int>> expected = {
         {Key::F1, 2, 0}, {Key::Right, 2, 0}, {Key::F1, 3, 0}, {Key::Esc, 3, 0}};
     EXPECT_EQ(HookCalls, expected);
-    std::string after;
-    for (int row = 17; row <= 19; ++row) after += s.Row(row);
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(s.Rows(17, 19), before);
     SetMenuKeyHook(nullptr);
 }
 
@@ -307,8 +303,8 @@ TEST(HorizontalChoice, KeysMoveTakeAndCancel) {
 }
 
 namespace {
-ListMenuSpec MonthList(int preselect) {
-    ListMenuSpec m;
+ListMenuSettings MonthList(int preselect) {
+    ListMenuSettings m;
     m.Heading = "PELTO.KON";
     m.Items = {"  Januar", "  Februar", "  M\x84rz",   "  April",   "  Mai",      "  Juni",
                "  Juli",   "  August",  "  September", "  Oktober", "  November", "  Dezember"};
@@ -372,10 +368,10 @@ TEST(ListMenu, ArrowsMoveWithinAndAcrossColumns) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Scenario s;
-        ListMenuSpec spec = MonthList(c.Preselect);
-        spec.Items.resize(static_cast<size_t>(c.Items));
+        ListMenuSettings settings = MonthList(c.Preselect);
+        settings.Items.resize(static_cast<size_t>(c.Items));
         int got = -1;
-        s.Run([&] { got = RunListMenu(spec); });
+        s.Run([&] { got = RunListMenu(settings); });
         c.Press(s);
         s.WaitIdle();
         ASSERT_TRUE(s.Ended());

@@ -1,0 +1,110 @@
+#include "account/debit_intent.h"
+#include <algorithm>
+#include <cstring>
+#include "account/account_file.h"
+#include "account/booking_record.h"
+
+namespace {
+// Layout, little-endian: magic, account length, account checksum, number of the last booking,
+// its 53 bytes, standing-order length, the standing-order bytes, checksum of all before.
+constexpr char Magic[8] = {'F', 'N', 'Z', 'D', 'E', 'B', '0', '1'};
+constexpr size_t HeadBytes = 8 + 8 + 8 + 4 + BookingRecordSize + 8;
+
+uint64_t Fnv1a(std::span<const uint8_t> bytes) {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    for (uint8_t b : bytes) {
+        h ^= b;
+        h *= 0x100000001b3ULL;
+    }
+    return h;
+}
+
+void Put(std::vector<uint8_t>& out, uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+uint64_t Get(std::span<const uint8_t> in, size_t at, int bytes) {
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v |= uint64_t{in[at + static_cast<size_t>(i)]} << (8 * i);
+    return v;
+}
+
+std::string AccountOf(const std::string& accountName) { return ResolveName(accountName); }
+}  // namespace
+
+std::string DebitIntentFileName(const std::string& accountName) {
+    return StandingOrderFileName(accountName) + ".neu";
+}
+
+std::vector<uint8_t> EncodeDebitIntent(std::span<const uint8_t> accountAfter,
+                                       std::span<const uint8_t> standingOrdersAfter) {
+    std::vector<uint8_t> out(Magic, Magic + sizeof Magic);
+    Put(out, accountAfter.size(), 8);
+    Put(out, Fnv1a(accountAfter), 8);
+    size_t last = accountAfter.size() / BookingRecordSize;
+    Put(out, last, 4);
+    std::vector<uint8_t> record(BookingRecordSize, 0);
+    if (last > 0)
+        std::memcpy(record.data(), &accountAfter[(last - 1) * BookingRecordSize], BookingRecordSize);
+    out.insert(out.end(), record.begin(), record.end());
+    Put(out, standingOrdersAfter.size(), 8);
+    out.insert(out.end(), standingOrdersAfter.begin(), standingOrdersAfter.end());
+    Put(out, Fnv1a(out), 8);
+    return out;
+}
+
+bool DebitIntentMatches(std::span<const uint8_t> intent, std::span<const uint8_t> account,
+                        std::vector<uint8_t>& standingOrders) {
+    if (intent.size() < HeadBytes + 8 || !std::equal(Magic, Magic + sizeof Magic, intent.begin()))
+        return false;
+    uint64_t datBytes = Get(intent, HeadBytes - 8, 8);
+    if (datBytes != intent.size() - HeadBytes - 8) return false;
+    if (Get(intent, intent.size() - 8, 8) != Fnv1a(intent.first(intent.size() - 8))) return false;
+    if (Get(intent, 8, 8) != account.size() || Get(intent, 16, 8) != Fnv1a(account)) return false;
+    size_t last = static_cast<size_t>(Get(intent, 24, 4));
+    if (last != account.size() / BookingRecordSize) return false;
+    if (last > 0 && !std::equal(account.begin() + static_cast<ptrdiff_t>((last - 1) * BookingRecordSize),
+                                account.begin() + static_cast<ptrdiff_t>(last * BookingRecordSize),
+                                intent.begin() + 28))
+        return false;
+    standingOrders.assign(intent.begin() + HeadBytes, intent.end() - 8);
+    return true;
+}
+
+IoStatus WriteDebitIntent(const std::string& accountName, std::span<const uint8_t> accountAfter,
+                          std::span<const uint8_t> standingOrdersAfter) {
+    // The note holds the standing orders: no more readable than the account itself.
+    std::string account = AccountOf(accountName);
+    return ReplaceFile(DebitIntentFileName(account), EncodeDebitIntent(accountAfter, standingOrdersAfter),
+                       SaveOptions{.KeepBackup = false, .ModeLike = account});
+}
+
+IoStatus ClearDebitIntent(const std::string& accountName) {
+    std::string name = DebitIntentFileName(AccountOf(accountName));
+    if (!FileExists(name)) return {};
+    return DeleteFile(name);
+}
+
+bool PendingStandingOrders(const std::string& accountName, std::vector<uint8_t>& standingOrders) {
+    std::string account = AccountOf(accountName);
+    std::string name = DebitIntentFileName(account);
+    if (!FileExists(name)) return false;
+    std::vector<uint8_t> intent, bytes;
+    if (!ReadWholeFile(name, intent) || !ReadWholeFile(account, bytes)) return false;
+    return DebitIntentMatches(intent, bytes, standingOrders);
+}
+
+IoStatus SettleDebitIntent(const std::string& accountName) {
+    std::string account = AccountOf(accountName);
+    std::string name = DebitIntentFileName(account);
+    if (!FileExists(name)) return {};
+    std::vector<uint8_t> intent, bytes, standingOrders;
+    if (IoStatus st = ReadWholeFile(name, intent); !st) return st;
+    if (IoStatus st = ReadWholeFile(account, bytes); !st) return st;
+    if (DebitIntentMatches(intent, bytes, standingOrders))
+        if (IoStatus st = ReplaceFile(StandingOrderPartner(account), standingOrders,
+                                      SaveOptions{.KeepBackup = false, .ModeLike = account});
+            !st)
+            return st;
+    return DeleteFile(name);
+}

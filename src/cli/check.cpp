@@ -1,0 +1,107 @@
+#include "cli/check.h"
+#include <cmath>
+#include "account/debiting.h"
+#include "account/standing_orders.h"
+
+namespace {
+bool Usable(Real48 v) { return std::fabs(v.Value()) < LargestAmount; }
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+void CheckAmount(Real48 v, const std::string& where, const char* field, CheckResult& result) {
+    if (Usable(v)) return;
+    result.UnusableAmounts = true;
+    result.Findings.push_back(where + ": " + field + " ist kein brauchbarer Betrag");
+}
+
+std::string Record(size_t i) { return "Datensatz " + std::to_string(i); }
+}  // namespace
+
+CheckResult CheckAccountRecords(const CliAccount& account, int currentYear) {
+    CheckResult result;
+    if (account.TrailingBytes != 0)
+        result.Findings.push_back(account.File + ": " + std::to_string(account.TrailingBytes) +
+                                  " Bytes hinter dem letzten ganzen Datensatz");
+    double prev = 0;
+    bool prevUsable = true;
+    for (size_t i = 1; i <= account.Records.size(); ++i) {
+        const BookingRecord& r = account.Records[i - 1];
+        std::string where = Record(i);
+        if (r.NR != static_cast<int>(i)) {
+            result.WrongNumbers = true;
+            result.Findings.push_back(where + ": NR ist " + std::to_string(r.NR) + " statt " + std::to_string(i));
+        }
+        int d, m, y;
+        if (r.DATUM != "000000" && !BookingDate(r.DATUM.Text(), currentYear, d, m, y))
+            result.Findings.push_back(where + ": DATUM " + Quoted(r.DATUM.Text()) + " ist kein Datum TTMMJJ");
+        CheckAmount(r.EINNAHMEN, where, "EINNAHMEN", result);
+        CheckAmount(r.AUSGABEN, where, "AUSGABEN", result);
+        CheckAmount(r.KONTOSTAND, where, "KONTOSTAND", result);
+        bool usable = Usable(r.EINNAHMEN) && Usable(r.AUSGABEN) && Usable(r.KONTOSTAND);
+        if (usable && prevUsable) {
+            double expected = (r.EINNAHMEN.Value() - r.AUSGABEN.Value()) + prev;
+            if (std::fabs(r.KONTOSTAND.Value() - expected) >= 0.005) {
+                if (result.FirstBrokenChain == 0) result.FirstBrokenChain = static_cast<int>(i);
+                result.Findings.push_back(where + ": KONTOSTAND " + Amount(r.KONTOSTAND) + " statt " +
+                                          Amount(Real48::FromDouble(expected)) + " (Kette gebrochen)");
+            }
+        }
+        prev = r.KONTOSTAND.Value();
+        prevUsable = usable;
+    }
+    return result;
+}
+
+void CheckStandingOrderBytes(const std::vector<uint8_t>& bytes, CheckResult& result) {
+    constexpr size_t FileBytes = size_t{StandingOrderSlots} * StandingOrderRecordSize;
+    if (bytes.size() < FileBytes) {
+        result.Findings.push_back("Dauerauftragsdatei: " + std::to_string(bytes.size()) + " Bytes statt " +
+                                  std::to_string(FileBytes) + " (30 Eintr\x84ge)");
+        return;
+    }
+    struct Field {
+        const char* Name;
+        size_t At;
+        int Capacity;
+    };
+    const Field strings[] = {{"K\x9aRZEL", 0, 5}, {"KLARTEXT", 6, 25}, {"ART", 44, 1}, {"WANN", 46, 10}};
+    for (int k = 1; k <= StandingOrderSlots; ++k) {
+        const uint8_t* rec = &bytes[static_cast<size_t>(k - 1) * StandingOrderRecordSize];
+        std::string where = "Dauerauftrag " + std::to_string(k);
+        for (const Field& f : strings)
+            if (rec[f.At] > f.Capacity)
+                result.Findings.push_back(where + ": " + f.Name + " mit L\x84nge " + std::to_string(rec[f.At]) +
+                                          " (h\x94" "chstens " + std::to_string(f.Capacity) + ")");
+        StandingOrderEntry e = DecodeStandingOrder(rec);
+        if (!e.WANN.Empty()) {
+            if (!DebitReadsWann(e.WANN.Text()))
+                result.Findings.push_back(where + ": WANN " + Quoted(e.WANN.Text()) + " ist kein Datum TT.MM.JJJJ");
+            const std::string& art = e.ART.Text();
+            if (art != "M" && art != "V" && art != "H" && art != "J")
+                result.Findings.push_back(where + ": ART " + Quoted(art) + " ist keine Periode (M, V, H, J)");
+        }
+        CheckAmount(e.EINNAHMEN, where, "EINNAHMEN", result);
+        CheckAmount(e.AUSGABEN, where, "AUSGABEN", result);
+        if (k == 1) CheckAmount(e.CreditLimitField, where, "Kreditlimit", result);
+    }
+}
+
+std::vector<uint8_t> RepairedAccountBytes(const CliAccount& account, const CheckResult& result) {
+    // Only the bytes of NR (0-1) and KONTOSTAND (47-52) are written; every other byte stays.
+    std::vector<uint8_t> bytes = account.Bytes;
+    for (size_t i = 0; i < account.Records.size(); ++i) {
+        auto nr = static_cast<uint16_t>(i + 1);
+        bytes[i * BookingRecordSize] = static_cast<uint8_t>(nr & 0xFF);
+        bytes[i * BookingRecordSize + 1] = static_cast<uint8_t>(nr >> 8);
+    }
+    // The screens' own arithmetic: each balance is (EINNAHMEN - AUSGABEN) + the one before.
+    if (int first = result.FirstBrokenChain; first > 0) {
+        Real48 p = first == 1 ? Real48() : account.Records[static_cast<size_t>(first - 2)].KONTOSTAND;
+        for (size_t i = static_cast<size_t>(first - 1); i < account.Records.size(); ++i) {
+            const BookingRecord& r = account.Records[i];
+            p = (r.EINNAHMEN - r.AUSGABEN) + p;
+            p.Store(&bytes[i * BookingRecordSize + 47]);
+        }
+    }
+    return bytes;
+}

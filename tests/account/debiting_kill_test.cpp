@@ -1,0 +1,301 @@
+// The debiting pass killed at any instant: the next pass must leave every due period booked
+// exactly once. A child process runs the pass ("Einlesen": load the account, book what is
+// due) and is killed; the parent then runs the pass to its end and compares both files with
+// those of a pass that was never interrupted.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include "account/account_file.h"
+#include "account/booking_table.h"
+#include "account/debit_intent.h"
+#include "account/standing_orders.h"
+#include "support/fixtures.h"
+#include "support/scenario.h"
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+// Today is 15.04.1995: four monthly, two quarterly, two half-yearly and one yearly booking due.
+void WriteStartFiles(const Scenario& s) {
+    std::vector<BookingRecord> salary = ChainedBookings(3, [](int, BookingRecord& r) {
+        r.DATUM = "010195";
+        r.VERWENDUNGSZWECK = "Gehalt";
+        r.EINNAHMEN = Money(3000);
+    });
+    std::vector<uint8_t> kon = KonFile(salary);
+    std::vector<uint8_t> dat = DatFile({Order("", "Miete", 0, 650, "M", "15.01.1995"),
+                                        Order("", "Versicherung", 0, 120, "V", "31.10.1994"),
+                                        Order("", "Zeitung", 0, 90, "H", "01.10.1994"),
+                                        Order("", "Beitrag", 0, 48, "J", "01.03.1995")});
+    for (const auto& entry : fs::directory_iterator(s.Dir())) fs::remove(entry.path());
+    s.WriteFile("KONTO.KON", kon);
+    s.WriteFile("KONTO.DAT", dat);
+}
+
+void RunPass() {
+    ASSERT_TRUE(OpenAccountFile("KONTO.KON"));
+    LoadBookings();
+    RunStandingOrders(false);
+}
+
+struct Outcome {
+    std::vector<uint8_t> Kon, Dat;
+};
+
+Outcome Files(const Scenario& s) { return {s.ReadFile("KONTO.KON"), s.ReadFile("KONTO.DAT")}; }
+
+// The uninterrupted pass: what every killed pass and its successor must end with.
+Outcome Reference(const Scenario& s) {
+    WriteStartFiles(s);
+    RunPass();
+    Outcome done = Files(s);
+    EXPECT_EQ(done.Kon.size(), 12u * BookingRecordSize);    // 3 + 4 + 2 + 2 + 1
+    return done;
+}
+
+// A child that waits for a byte on `go`, runs the pass and exits 0.
+pid_t StartPassChild(int go[2]) {
+    if (pipe(go) != 0) return -1;
+    pid_t child = fork();
+    if (child == 0) {
+        close(go[1]);
+        char byte;
+        if (read(go[0], &byte, 1) != 1) _exit(3);
+        getppid();                         // marks the start of the pass in a trace
+        RunPass();
+        _exit(0);
+    }
+    close(go[0]);
+    return child;
+}
+
+void Release(int go[2]) {
+    char byte = 'g';
+    ASSERT_EQ(write(go[1], &byte, 1), 1);
+    close(go[1]);
+}
+
+// Checks after a kill: the next pass leaves the files of the uninterrupted one, and no note.
+void ExpectSettled(const Scenario& s, const Outcome& reference, const std::string& what) {
+    RunPass();
+    Outcome now = Files(s);
+    EXPECT_EQ(now.Kon.size(), reference.Kon.size()) << what << ": bookings lost or twice";
+    EXPECT_TRUE(now.Kon == reference.Kon) << what << ": the account differs";
+    EXPECT_TRUE(now.Dat == reference.Dat) << what << ": the due dates differ";
+    EXPECT_FALSE(s.FileExists(DebitIntentFileName("KONTO.KON"))) << what << ": the note is left";
+}
+
+bool StraceWorks() {
+    return system("strace -V >/dev/null 2>&1") == 0;
+}
+
+pid_t Spawn(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+bool Traced(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("TracerPid:", 0) == 0) return std::stoi(line.substr(10)) != 0;
+    return false;
+}
+
+// Runs the pass in a child under strace with the given options; false when the attach failed.
+bool PassUnderStrace(const std::vector<std::string>& options, int& childStatus) {
+    int go[2];
+    pid_t child = StartPassChild(go);
+    if (child < 0) return false;
+    std::vector<std::string> args{"strace", "-qq", "-p", std::to_string(child)};
+    args.insert(args.end(), options.begin(), options.end());
+    pid_t tracer = Spawn(args);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (tracer > 0 && !Traced(child) && std::chrono::steady_clock::now() < deadline)
+        usleep(1000);
+    bool attached = tracer > 0 && Traced(child);
+    if (!attached) kill(child, SIGKILL);
+    Release(go);
+    waitpid(child, &childStatus, 0);
+    if (tracer > 0) waitpid(tracer, nullptr, 0);
+    return attached;
+}
+
+// Whether the allocator asks the kernel for memory depends on the heap the run starts with, so
+// those calls do not repeat from one run to the next; they touch no file either.
+bool Repeatable(const std::string& name) {
+    for (const char* memory : {"brk", "mmap", "munmap", "mremap", "mprotect", "madvise", "futex"})
+        if (name == memory) return false;
+    return true;
+}
+
+// The pass's system calls in order, by name, from the marker on.
+std::vector<std::string> PassSyscalls(const std::string& traceFile) {
+    std::ifstream in(traceFile);
+    std::vector<std::string> calls;
+    bool started = false;
+    for (std::string line; std::getline(in, line);) {
+        size_t paren = line.find('(');
+        if (paren == std::string::npos || line.find("resumed>") != std::string::npos) continue;
+        std::string name = line.substr(0, paren);
+        if (name == "getppid") {
+            started = true;
+            continue;
+        }
+        if (started && name != "exit_group" && Repeatable(name)) calls.push_back(name);
+    }
+    return calls;
+}
+}  // namespace
+
+// strace stops the child at the n-th call of each system call in turn, so the kill lands
+// after every prefix of the pass's system calls.
+TEST(DebitingKill, AKillAtEachSystemCallOfThePassBooksEveryPeriodOnce) {
+    if (!StraceWorks()) GTEST_SKIP() << "strace is not installed";
+    Scenario s;
+    Outcome reference = Reference(s);
+
+    WriteStartFiles(s);
+    std::string trace = s.Dir() + "/../" + fs::path(s.Dir()).filename().string() + ".trace";
+    int status = 0;
+    if (!PassUnderStrace({"-o", trace}, status)) GTEST_SKIP() << "strace cannot attach here";
+    std::vector<std::string> calls = PassSyscalls(trace);
+    fs::remove(trace);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_GT(calls.size(), 20u);
+    EXPECT_EQ(Files(s).Kon, reference.Kon);
+
+    std::map<std::string, int> seen;
+    int killed = 0;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const std::string& name = calls[i];
+        int nth = ++seen[name];
+        std::string what = "killed at system call " + std::to_string(i + 1) + " of " +
+                           std::to_string(calls.size()) + " (" + name + " #" + std::to_string(nth) + ")";
+        SCOPED_TRACE(what);
+        WriteStartFiles(s);
+        // getppid was called once before the pass.
+        ASSERT_TRUE(PassUnderStrace({"-o", "/dev/null", "-e", "trace=" + name, "-e",
+                                     "inject=" + name + ":signal=SIGKILL:when=" + std::to_string(nth)},
+                                    status));
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child was not killed";
+        ++killed;
+        ExpectSettled(s, reference, what);
+        if (HasFailure()) break;
+    }
+    EXPECT_EQ(killed, static_cast<int>(calls.size()));
+    RecordProperty("kills", killed);
+}
+
+// Random instants, and kills that land in the next pass's settling as well: rounds of passes
+// each killed after a random delay, until one runs to its end.
+TEST(DebitingKill, RandomKillsOfThePassAndOfItsSuccessorsBookEveryPeriodOnce) {
+    Scenario s;
+    Outcome reference = Reference(s);
+
+    // How long one pass takes here (the middle of a few), to spread the kills over it.
+    std::vector<long> times;
+    int go[2];
+    int status = 0;
+    pid_t child;
+    for (int i = 0; i < 5; ++i) {
+        WriteStartFiles(s);
+        auto t0 = std::chrono::steady_clock::now();
+        child = StartPassChild(go);
+        ASSERT_GT(child, 0);
+        Release(go);
+        waitpid(child, &status, 0);
+        auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+        times.push_back(static_cast<long>(us.count()));
+    }
+    std::sort(times.begin(), times.end());
+    long passUs = times[times.size() / 2];
+
+    std::random_device seedSource;
+    unsigned seed = seedSource();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<long> delay(0, passUs + passUs / 4);
+    int kills = 0;
+    for (int round = 0; round < 150; ++round) {
+        WriteStartFiles(s);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            child = StartPassChild(go);
+            ASSERT_GT(child, 0);
+            Release(go);
+            usleep(static_cast<useconds_t>(delay(random)));
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            if (WIFSIGNALED(status)) ++kills;
+        }
+        ExpectSettled(s, reference, "round " + std::to_string(round));
+        if (HasFailure()) break;
+    }
+    RecordProperty("kills", kills);
+    EXPECT_GT(kills, 0) << "no child was killed before it ended";
+}
+
+// A note is only taken for the account it was made for.
+TEST(DebitingKill, ANoteForAnotherAccountStateIsDiscarded) {
+    Scenario s;
+    std::vector<uint8_t> account(2 * BookingRecordSize, 7), dat(9240, 1), other = account;
+    other[60] = 8;
+    std::vector<uint8_t> note = EncodeDebitIntent(account, dat), out;
+    EXPECT_TRUE(DebitIntentMatches(note, account, out));
+    EXPECT_EQ(out, dat);
+    EXPECT_FALSE(DebitIntentMatches(note, other, out)) << "a changed record";
+    std::vector<uint8_t> shorter(account.begin(), account.end() - 1);
+    EXPECT_FALSE(DebitIntentMatches(note, shorter, out)) << "another length";
+    std::vector<uint8_t> torn(note.begin(), note.end() - 1);
+    EXPECT_FALSE(DebitIntentMatches(torn, account, out)) << "a torn note";
+    note[100] ^= 1;
+    EXPECT_FALSE(DebitIntentMatches(note, account, out)) << "a damaged note";
+}
+
+// A note left by a killed pass (the account saved, the due dates not): the next screen that
+// works on the account takes the due dates from it first, and a note whose account was not
+// saved goes without touching the due dates.
+TEST(DebitingKill, ALeftNoteIsSettledBeforeTheAccountIsWorkedOn) {
+    Scenario s;
+    Outcome reference = Reference(s);
+    WriteStartFiles(s);
+    const std::vector<uint8_t> oldKon = s.ReadFile("KONTO.KON"), oldDat = s.ReadFile("KONTO.DAT");
+    struct Case {
+        const char* name;
+        void (*open)();
+        bool accountSaved;
+    };
+    const Case cases[] = {
+        {"the browser's load", [] { ASSERT_TRUE(OpenAccountFile("KONTO.KON")); LoadBookings(); }, true},
+        {"the standing-order editor", [] { ASSERT_TRUE(OpenAccountFile("KONTO.KON")); RunStandingOrders(true); }, true},
+        {"the account never saved", [] { ASSERT_TRUE(OpenAccountFile("KONTO.KON")); LoadBookings(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.WriteFile("KONTO.KON", c.accountSaved ? reference.Kon : oldKon);
+        s.WriteFile("KONTO.DAT", oldDat);
+        s.WriteFile(DebitIntentFileName("KONTO.KON"), EncodeDebitIntent(reference.Kon, reference.Dat));
+        c.open();
+        EXPECT_FALSE(s.FileExists(DebitIntentFileName("KONTO.KON")));
+        EXPECT_TRUE(s.ReadFile("KONTO.DAT") == (c.accountSaved ? reference.Dat : oldDat));
+    }
+}

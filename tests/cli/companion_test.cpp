@@ -1,0 +1,521 @@
+#include "cli/companion.h"
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <clocale>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include "account/account_lock.h"
+#include "account/booking_record.h"
+#include "account/debit_intent.h"
+#include "account/standing_orders.h"
+#include "base/dates.h"
+#include "platform/files.h"
+#include "support/fixtures.h"
+#include "support/scenario.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Booking {
+    const char* Datum;
+    const char* Zweck;
+    int64_t InCents, OutCents;
+};
+
+// The bookings chained from 0, numbered from 1.
+std::vector<uint8_t> Kon(const std::vector<Booking>& bookings) {
+    std::vector<BookingRecord> records(bookings.size());
+    for (size_t i = 0; i < bookings.size(); ++i) {
+        records[i].DATUM = bookings[i].Datum;
+        records[i].VERWENDUNGSZWECK = bookings[i].Zweck;
+        records[i].EINNAHMEN = Real48::FromCents(bookings[i].InCents);
+        records[i].AUSGABEN = Real48::FromCents(bookings[i].OutCents);
+    }
+    Chain(records);
+    return KonFile(records);
+}
+
+StandingOrderEntry Due(const char* text, const char* wann, const char* art, double expense) {
+    return Order("", text, 0, expense, art, wann);
+}
+
+std::vector<uint8_t> Dat(const std::vector<StandingOrderEntry>& orders, double creditLimit = -1000000) {
+    return DatFile(orders, Money(creditLimit));
+}
+
+// Today 15.04.1995: several periods of each kind overdue.
+const std::vector<StandingOrderEntry> Overdue = {
+    Due("Miete", "31.12.1994", "M", 650), Due("Versicherung", "30.11.1994", "V", 120),
+    Due("Zeitung", "31.08.1994", "H", 90), Due("Beitrag", "01.03.1995", "J", 48)};
+const std::vector<Booking> Salary = {{"010195", "Gehalt", 500000, 0}, {"050195", "Kino", 0, 1800}};
+
+struct Result {
+    int Code = -1;
+    std::string Out, Err;
+};
+
+Result Companion(const std::vector<std::string>& args, PackedDate today = PackDate(1995, 4, 15)) {
+    std::ostringstream out, err;
+    std::optional<int> code = RunCompanion(args, out, err, today);
+    return {code ? *code : -100, out.str(), err.str()};
+}
+
+std::vector<std::string> Lines(const std::string& text, const std::string& prefix = "") {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+    return lines;
+}
+
+// Every file of the directory and its bytes, to show that nothing was written.
+std::map<std::string, std::vector<uint8_t>> Snapshot(const Scenario& s) {
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const auto& e : fs::recursive_directory_iterator(s.Dir()))
+        if (e.is_regular_file()) files[e.path().string()] = s.ReadFile(fs::relative(e.path(), s.Dir()).string());
+    return files;
+}
+
+// Opening the account appends nothing to it to learn that it may be written; that is no write.
+int Writes = 0;
+int CountWrites(const char* op, const std::string&) {
+    if (std::strcmp(op, "append") != 0) ++Writes;
+    return 0;
+}
+
+// The companion's texts follow the locale; these tests read them in UTF-8.
+class Utf8Locale : public testing::Environment {
+public:
+    void SetUp() override { std::setlocale(LC_ALL, "C.UTF-8"); }
+};
+const auto* const Locale = testing::AddGlobalTestEnvironment(new Utf8Locale);
+}  // namespace
+
+TEST(Companion, DueAndStatusShowWhatOpeningTheAccountForEntryBooks) {
+    Scenario s;                                            // today 15.04.1995
+    s.WriteFile("KONTO.KON", Kon(Salary));
+    s.WriteFile("KONTO.DAT", Dat(Overdue));
+    fs::create_directory(s.Path("kopie"));
+    s.WriteFile("kopie/KONTO.KON", Kon(Salary));
+    s.WriteFile("kopie/KONTO.DAT", Dat(Overdue));
+
+    Result due = Companion({"--due", "kopie/KONTO", "--format=tsv"});
+    Result status = Companion({"--status", "kopie/KONTO", "--format=tsv"});
+    ASSERT_EQ(due.Code, 0) << due.Err;
+    EXPECT_EQ(Lines(status.Out, "faellig\t"), Lines(due.Out));
+    const std::vector<std::string> expected = {
+        "faellig\t1\t31.12.1994\tMiete\t0.00\t650.00\t4332.00",
+        "faellig\t1\t31.01.1995\tMiete\t0.00\t650.00\t3682.00",
+        "faellig\t1\t28.02.1995\tMiete\t0.00\t650.00\t3032.00",
+        "faellig\t1\t31.03.1995\tMiete\t0.00\t650.00\t2382.00",
+        "faellig\t2\t30.11.1994\tVersicherung\t0.00\t120.00\t2262.00",
+        "faellig\t2\t28.02.1995\tVersicherung\t0.00\t120.00\t2142.00",
+        "faellig\t3\t31.08.1994\tZeitung\t0.00\t90.00\t2052.00",
+        "faellig\t3\t28.02.1995\tZeitung\t0.00\t90.00\t1962.00",
+        "faellig\t4\t01.03.1995\tBeitrag\t0.00\t48.00\t1914.00",
+    };
+    EXPECT_EQ(Lines(due.Out), expected);
+    EXPECT_EQ(Snapshot(s).size(), 4u) << "nothing written";
+
+    // The screens on the one copy, the companion on the other: the same bytes.
+    s.Start({"KONTO"});
+    s.WaitIdle();
+    s.Pick(2, 2);
+    s.WaitIdle();
+    s.Press(K::Esc);                                       // leaves the first empty form
+    s.WaitIdle();
+    Result booked = Companion({"--book-due", "kopie/KONTO"});
+    ASSERT_EQ(booked.Code, 0) << booked.Err;
+    EXPECT_EQ(s.ReadFile("kopie/KONTO.KON"), s.ReadFile("KONTO.KON"));
+    EXPECT_EQ(s.ReadFile("kopie/KONTO.DAT"), s.ReadFile("KONTO.DAT"));
+    EXPECT_EQ(s.ReadFile("KONTO.KON").size(), (2u + expected.size()) * BookingRecordSize);
+}
+
+TEST(Companion, StatusForPeople) {
+    Scenario s;
+    s.WriteFile("KONTO.KON", Kon(Salary));
+    s.WriteFile("KONTO.DAT", Dat({Due("Miete", "15.04.1995", "M", 650)}, -500));
+    Result r = Companion({"--status", "konto"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(r.Out,
+              "Konto:        KONTO.KON\n"
+              "Buchungen:    2 von 600, 598 frei\n"
+              "Kontostand:   4982.00 DM am 05.01.1995\n"
+              "Kreditlimit:  -500.00 DM\n"
+              "F\xC3\xA4llig bis heute (15.04.1995):\n"
+              "  Datum       Verwendungszweck            Einnahmen    Ausgaben  Kontostand\n"
+              "  15.04.1995  Miete                            0.00      650.00     4332.00\n");
+    s.WriteFile("KONTO.DAT", Dat({Due("Miete", "16.04.1995", "M", 650)}));
+    EXPECT_EQ(Lines(Companion({"--status", "konto"}).Out).back(), "Heute ist nichts f\xC3\xA4llig.");
+    std::setlocale(LC_ALL, "C");                           // ASCII: the umlaut as a stand-in
+    EXPECT_EQ(Lines(Companion({"--status", "konto"}).Out).back(), "Heute ist nichts faellig.");
+    std::setlocale(LC_ALL, "C.UTF-8");
+}
+
+TEST(Companion, BookDueTwiceBooksNothingTheSecondTime) {
+    Scenario s;
+    s.WriteFile("KONTO.KON", Kon(Salary));
+    s.WriteFile("KONTO.DAT", Dat(Overdue));
+    Result first = Companion({"--book-due", "KONTO"});
+    ASSERT_EQ(first.Code, 0) << first.Err;
+    EXPECT_EQ(Lines(first.Out, "  ").size(), 10u);          // the header and nine bookings
+    EXPECT_FALSE(s.FileExists("KONTO.DAT.neu"));
+    auto before = Snapshot(s);
+    Writes = 0;
+    SetFileFaultHook(CountWrites);
+    Result second = Companion({"--book-due", "KONTO"});
+    SetFileFaultHook(nullptr);
+    EXPECT_EQ(second.Code, 0);
+    EXPECT_EQ(second.Out, "Nichts f\xC3\xA4llig.\n");
+    EXPECT_EQ(Writes, 0);
+    EXPECT_EQ(Snapshot(s), before);
+}
+
+TEST(Companion, BookDueRefusesWhatTheEntryWouldStopAt) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> kon, dat;
+        const char* message;
+    };
+    std::vector<Booking> full(599, Booking{"010195", "x", 100, 0});
+    const Case cases[] = {
+        {"credit limit reached", Kon(Salary), Dat(Overdue, 3000), "Kreditlimit"},
+        {"would fill the account", Kon(full), Dat(Overdue), "voll"},
+        {"damaged account", [] { auto k = Kon(Salary); k[0] = 9; return k; }(), Dat(Overdue), "Pr\xC3\xBC" "fung"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        s.WriteFile("KONTO.KON", c.kon);
+        s.WriteFile("KONTO.DAT", c.dat);
+        auto before = Snapshot(s);
+        Result r = Companion({"--book-due", "KONTO"});
+        EXPECT_EQ(r.Code, 1);
+        EXPECT_NE(r.Err.find(c.message), std::string::npos) << r.Err;
+        EXPECT_EQ(Snapshot(s), before);
+    }
+}
+
+// Another process holds the account's lock (as an open entry screen does).
+TEST(Companion, ASecondWriterIsToldTheAccountIsInUse) {
+    Scenario s;
+    s.WriteFile("KONTO.KON", Kon(Salary));
+    s.WriteFile("KONTO.DAT", Dat(Overdue));
+    int held[2], done[2];
+    ASSERT_EQ(pipe(held), 0);
+    ASSERT_EQ(pipe(done), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char byte = LockAccount("KONTO.KON") ? 'y' : 'n';
+        if (write(held[1], &byte, 1) != 1 || read(done[0], &byte, 1) != 1) _exit(1);
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(held[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 'y');
+    auto before = Snapshot(s);
+    Result r = Companion({"--book-due", "KONTO"});
+    Result repair = Companion({"--check", "KONTO", "--repair"});
+    ASSERT_EQ(write(done[1], &byte, 1), 1);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_NE(r.Err.find("anderen Programm"), std::string::npos) << r.Err;
+    EXPECT_EQ(repair.Code, 1);
+    EXPECT_EQ(Snapshot(s), before);
+    EXPECT_EQ(Companion({"--book-due", "KONTO"}).Code, 0) << "free again";
+}
+
+TEST(Companion, CheckReportsEachKindOfDamage) {
+    struct Case {
+        const char* name;
+        void (*damage)(std::vector<uint8_t>& kon, std::vector<uint8_t>& dat);
+        const char* finding;
+    };
+    const Case cases[] = {
+        {"trailing bytes", [](auto& kon, auto&) { kon.resize(kon.size() + 20, 0); }, "20 Bytes hinter"},
+        {"wrong NR", [](auto& kon, auto&) { kon[BookingRecordSize] = 7; }, "Datensatz 2: NR ist 7 statt 2"},
+        {"broken chain", [](auto& kon, auto&) { Real48::FromCents(100).Store(&kon[BookingRecordSize + 47]); },
+         "Datensatz 2: KONTOSTAND 1.00 statt 4982.00"},
+        {"NaN amount", [](auto& kon, auto&) { std::memset(&kon[BookingRecordSize + 41], 0xFF, 6); },
+         "Datensatz 2: AUSGABEN ist kein brauchbarer Betrag"},
+        {"bad date", [](auto& kon, auto&) { std::memcpy(&kon[3], "31029", 5); }, "Datensatz 1: DATUM \"310295\""},
+        {"bad WANN", [](auto&, auto& dat) { std::memcpy(&dat[StandingOrderRecordSize + 47], "31", 2); },
+         "Dauerauftrag 2: WANN \"31.11.1994\""},
+        {"WANN of two digits", [](auto&, auto& dat) { StandingOrderEntry e = Due("x", "01.01.95", "M", 0.01);
+             EncodeStandingOrder(e, &dat[2 * StandingOrderRecordSize]); }, "Dauerauftrag 3: WANN \"01.01.95\""},
+        {"unknown period", [](auto&, auto& dat) { dat[45] = 'X'; }, "Dauerauftrag 1: ART \"X\""},
+        {"short slot file", [](auto&, auto& dat) { dat.resize(300); }, "300 Bytes statt 9240"},
+    };
+    Scenario s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> kon = Kon(Salary), dat = Dat(Overdue);
+        c.damage(kon, dat);
+        s.WriteFile("KONTO.KON", kon);
+        s.WriteFile("KONTO.DAT", dat);
+        Result r = Companion({"--check", "KONTO"});
+        EXPECT_EQ(r.Code, 1);
+        EXPECT_NE(r.Out.find(c.finding), std::string::npos) << r.Out;
+        EXPECT_EQ(s.ReadFile("KONTO.KON"), kon);
+    }
+    s.WriteFile("KONTO.KON", Kon(Salary));
+    s.WriteFile("KONTO.DAT", Dat(Overdue));
+    Result clean = Companion({"--check", "KONTO"});
+    EXPECT_EQ(clean.Code, 0);
+    EXPECT_EQ(clean.Out, "KONTO.KON: 2 Datens\xC3\xA4tze\nKeine Befunde.\n");
+}
+
+// Only NR and KONTOSTAND change; the bad date stays, and so does every other byte.
+TEST(Companion, RepairRechainsAndRenumbersOnlyAndRestoreSwapsBack) {
+    Scenario s;
+    std::vector<uint8_t> good = Kon({{"010195", "Gehalt", 500000, 0}, {"050195", "Kino", 0, 1800},
+                                     {"060195", "Brot", 0, 350}, {"070195", "Bahn", 0, 1200}});
+    std::vector<uint8_t> broken = good;
+    broken[2 * BookingRecordSize] = 9;                                       // NR of record 3
+    Real48::FromCents(12345).Store(&broken[2 * BookingRecordSize + 47]);     // balance of record 3
+    std::memcpy(&broken[3 * BookingRecordSize + 3], "99", 2);                // date of record 4
+    broken[BookingRecordSize + 9 + 10] = 0xAB;                               // behind a purpose's length
+    broken.push_back(0x42);                                                  // a trailing byte
+    s.WriteFile("KONTO.KON", broken);
+    Result r = Companion({"--check", "KONTO", "--repair"});
+    EXPECT_EQ(r.Code, 1) << "the date and the trailing byte remain";
+    std::vector<uint8_t> repaired = s.ReadFile("KONTO.KON");
+    std::vector<uint8_t> expected = broken;
+    std::copy(&good[2 * BookingRecordSize], &good[2 * BookingRecordSize + 2], &expected[2 * BookingRecordSize]);
+    for (size_t at : {3 * BookingRecordSize - 6, 4 * BookingRecordSize - 6})
+        std::copy(&good[at], &good[at + 6], &expected[at]);
+    EXPECT_EQ(repaired, expected);
+    EXPECT_NE(r.Out.find("Bleibt:\nKONTO.KON: 1 Bytes hinter dem letzten ganzen Datensatz\nDatensatz 4: DATUM \"990195\""), std::string::npos) << r.Out;
+
+    Result again = Companion({"--check", "KONTO", "--repair"});
+    EXPECT_NE(again.Out.find("nichts geschrieben"), std::string::npos);
+    EXPECT_EQ(s.ReadFile("KONTO.KON"), repaired);
+
+    EXPECT_EQ(Companion({"--restore", "KONTO"}).Code, 0);
+    EXPECT_EQ(s.ReadFile("KONTO.KON"), broken);
+    EXPECT_EQ(Companion({"--restore", "KONTO"}).Code, 0);
+    EXPECT_EQ(s.ReadFile("KONTO.KON"), repaired);
+}
+
+TEST(Companion, RestoreWithoutABackupSaysSo) {
+    Scenario s;
+    s.WriteFile("KONTO.KON", Kon(Salary));
+    Result r = Companion({"--restore", "KONTO"});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_NE(r.Err.find("keine Sicherung"), std::string::npos) << r.Err;
+    EXPECT_EQ(s.ReadFile("KONTO.KON"), Kon(Salary));
+}
+
+// 24.12.90 is stored as 241290; the purpose needs quoting, the umlaut becomes UTF-8.
+TEST(Companion, CsvOfTheExampleBookingByteForByte) {
+    Scenario s;
+    s.WriteFile("KONTO.KON", Kon({{"241290", Cp("Geschenk; \"Spiel\" für Tom").c_str(), 0, 65050}}));
+    Result r = Companion({"--export", "csv", "KONTO"}, PackDate(2026, 12, 23));
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(r.Out,
+              "\xEF\xBB\xBFNr;Datum;Verwendungszweck;Einnahmen;Ausgaben;Kontostand\r\n"
+              "1;24.12.1990;\"Geschenk; \"\"Spiel\"\" f\xC3\xBCr Tom\";0,00;650,50;-650,50\r\n");
+}
+
+const std::vector<Booking> Three = {
+    {"010195", "Gehalt", 500000, 0}, {"150195", "Miete", 0, 65000}, {"200195", "Erstattung", 2500, 1000}};
+
+TEST(Companion, QifAndJournalOfThreeBookings) {
+    Scenario s;
+    s.WriteFile("KONTO.KON", Kon(Three));
+    Result qif = Companion({"--export", "qif", "KONTO", "--von", "2"});
+    EXPECT_EQ(qif.Out,
+              "!Type:Bank\n"
+              "D01/15/1995\nT-650.00\nPMiete\nMNr. 2\n^\n"
+              "D01/20/1995\nT15.00\nPErstattung\nMNr. 3\n^\n");
+    Result journal = Companion({"--export", "journal", "KONTO"});
+    EXPECT_EQ(journal.Out,
+              "; Finoza-Konto KONTO.KON\n\n"
+              "1995-01-01 * (1) Gehalt\n    Aktiva:Konto:KONTO  5000.00 DM\n    Einnahmen  -5000.00 DM\n\n"
+              "1995-01-15 * (2) Miete\n    Aktiva:Konto:KONTO  -650.00 DM\n    Ausgaben  650.00 DM\n\n"
+              "1995-01-20 * (3) Erstattung\n    Aktiva:Konto:KONTO  15.00 DM\n    Einnahmen  -25.00 DM\n"
+              "    Ausgaben  10.00 DM\n\n");
+}
+
+// The plain-text accounting tools read the journal and come to Finoza's last balance.
+TEST(Companion, AJournalToolComesToTheLastBalance) {
+    std::string tool;
+    if (system("hledger --version >/dev/null 2>&1") == 0)
+        tool = "hledger";
+    else if (system("ledger --version >/dev/null 2>&1") == 0)
+        tool = "ledger";
+    else
+        GTEST_SKIP() << "neither hledger nor ledger is installed";
+    Scenario s;
+    std::vector<Booking> many = Three;
+    const std::string odd = Cp("Geschenk (für \"Tom\"); 2 Stück");
+    many.push_back({"241290", odd.c_str(), 0, 1999});
+    many.push_back({"000000", "ohne Datum", 0, 1});
+    s.WriteFile("KONTO.KON", Kon(many));
+    ASSERT_EQ(Companion({"--export", "journal", "KONTO", "konto.journal"}).Code, 0);
+    std::string command = tool + " -f konto.journal balance Aktiva 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buf[256];
+    while (fgets(buf, sizeof buf, pipe)) output += buf;
+    EXPECT_EQ(pclose(pipe), 0) << output;
+    Result status = Companion({"--status", "KONTO", "--format=tsv"});
+    std::string balance = Lines(status.Out, "kontostand\t").at(0).substr(11);
+    EXPECT_EQ(balance, "4345.00");
+    EXPECT_NE(output.find(balance + " DM"), std::string::npos) << tool << " says:\n" << output;
+}
+
+TEST(Companion, AnExportFileIsWholeOrNotThere) {
+    Scenario s;
+    s.WriteFile("KONTO.KON", Kon(Three));
+    EXPECT_EQ(Companion({"--export", "csv", "KONTO", "liste.csv"}).Code, 0);
+    std::string shown = Companion({"--export", "csv", "KONTO"}).Out;
+    EXPECT_EQ(s.ReadFile("liste.csv"), std::vector<uint8_t>(shown.begin(), shown.end()));
+    fs::create_directory(s.Path("zu"));
+    chmod(s.Path("zu").c_str(), 0500);
+    bool rootWrites = access(s.Path("zu").c_str(), W_OK) == 0;
+    struct Case { const char* name; std::string target; } cases[] = {
+        {"a missing directory", "fehlt/liste.csv"}, {"a directory", "zu"}, {"a read-only directory", "zu/liste.csv"}};
+    for (const Case& c : cases) {
+        if (rootWrites && c.target == "zu/liste.csv") continue;
+        SCOPED_TRACE(c.name);
+        auto before = Snapshot(s);
+        Result r = Companion({"--export", "qif", "KONTO", c.target});
+        EXPECT_EQ(r.Code, 1);
+        EXPECT_NE(r.Err.find(c.target), std::string::npos) << r.Err;
+        EXPECT_EQ(Snapshot(s), before);
+        EXPECT_EQ(std::distance(fs::directory_iterator(s.Path("zu")), fs::directory_iterator()), 0);
+    }
+    chmod(s.Path("zu").c_str(), 0700);
+}
+
+TEST(Companion, BadAccountsGetAMessageAndNothingIsWritten) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"status, missing", {"--status", "FEHLT"}, 1, "FEHLT.kon: Datei nicht gefunden"},
+        {"status, directory", {"--status", "ORDNER"}, 1, "ist ein Verzeichnis"},
+        {"status, truncated", {"--status", "KURZ"}, 1, "KURZ.KON ist besch\xC3\xA4" "digt"},
+        {"due, truncated", {"--due", "KURZ"}, 1, "besch\xC3\xA4" "digt"},
+        {"due, short slots", {"--due", "SLOTS"}, 1, "SLOTS.DAT ist k\xC3\xBCrzer als 30"},
+        {"book-due, truncated", {"--book-due", "KURZ"}, 1, "besch\xC3\xA4" "digt"},
+        {"book-due, missing", {"--book-due", "FEHLT"}, 1, "nicht gefunden"},
+        {"book-due, directory", {"--book-due", "ORDNER"}, 1, "Verzeichnis"},
+        {"check, missing", {"--check", "FEHLT"}, 2, "nicht gefunden"},
+        {"check, directory", {"--check", "ORDNER"}, 2, "Verzeichnis"},
+        {"repair, truncated", {"--check", "KURZ", "--repair"}, 1, ""},
+        {"export, truncated", {"--export", "csv", "KURZ"}, 1, "besch\xC3\xA4" "digt"},
+        {"export, behind the end", {"--export", "csv", "SLOTS", "--von", "5"}, 1, "keine Buchung ab Nummer 5"},
+        {"restore, directory", {"--restore", "ORDNER"}, 1, "Verzeichnis"},
+    };
+    Scenario s;
+    std::vector<uint8_t> kurz = Kon(Salary);
+    kurz.resize(kurz.size() - 10);
+    s.WriteFile("KURZ.KON", kurz);
+    s.WriteFile("KURZ.DAT", Dat(Overdue));
+    s.WriteFile("SLOTS.KON", Kon(Salary));
+    s.WriteFile("SLOTS.DAT", std::vector<uint8_t>(500, 0));
+    fs::create_directory(s.Path("ORDNER.KON"));
+    auto before = Snapshot(s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r = Companion(c.args);
+        EXPECT_EQ(r.Code, c.code) << r.Out << r.Err;
+        EXPECT_NE(r.Err.find(c.message), std::string::npos) << r.Err;
+        EXPECT_EQ(Snapshot(s), before);
+    }
+}
+
+TEST(Companion, ConflictingOptionsGiveTheUsageAndExitTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--status", "--due", "KONTO"}, {"--status"}, {"--status", "A", "B"}, {"--export", "pdf", "KONTO"},
+        {"--export"}, {"--repair", "KONTO"}, {"--status", "KONTO", "--repair"}, {"--book-due", "KONTO", "--format=tsv"},
+        {"--status", "KONTO", "--format=xml"}, {"--due", "KONTO", "--bis", "31.13.1995"}, {"--due", "KONTO", "--bis", "01.05.95"},
+        {"--export", "csv", "KONTO", "--von", "3", "--bis", "2"}, {"--export", "csv", "KONTO", "--von", "x"},
+        {"--status", "KONTO", "--von", "1"}, {"--check", "KONTO", "--frei"}, {"--export", "csv", "KONTO", "A", "B"},
+    };
+    Scenario s;
+    s.WriteFile("KONTO.KON", Kon(Salary));
+    for (const auto& args : cases) {
+        std::string joined;
+        for (const auto& a : args) joined += a + " ";
+        SCOPED_TRACE(joined);
+        Result r = Companion(args);
+        EXPECT_EQ(r.Code, 2);
+        EXPECT_NE(r.Err.find("Aufruf: finoza --status"), std::string::npos) << r.Err;
+        EXPECT_TRUE(r.Out.empty());
+    }
+    EXPECT_EQ(Companion({"KONTO"}).Code, -100) << "no command: the screens start";
+    EXPECT_EQ(Companion({"--status", "KONTO", "--help"}).Code, -100) << "the help wins";
+}
+
+TEST(Companion, DueUpToAGivenDate) {
+    Scenario s;
+    s.WriteFile("KONTO.KON", Kon(Salary));
+    s.WriteFile("KONTO.DAT", Dat({Due("Miete", "15.04.1995", "M", 650)}));
+    Result r = Companion({"--due", "KONTO", "--bis", "15.06.1995"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(Lines(r.Out).size(), 5u);
+    EXPECT_EQ(Lines(r.Out).back(), "3 Buchungen f\xC3\xA4llig bis 15.06.1995.");
+}
+
+// A pass killed after the account was saved: the reports see the due dates of its note and
+// write nothing; --book-due settles the note and finds nothing more due.
+TEST(Companion, TheNoteOfAKilledPassCountsForTheReports) {
+    Scenario s;
+    s.WriteFile("KONTO.KON", Kon(Salary));
+    s.WriteFile("KONTO.DAT", Dat(Overdue));
+    fs::create_directory(s.Path("fertig"));
+    s.WriteFile("fertig/KONTO.KON", Kon(Salary));
+    s.WriteFile("fertig/KONTO.DAT", Dat(Overdue));
+    ASSERT_EQ(Companion({"--book-due", "fertig/KONTO"}).Code, 0);
+    std::vector<uint8_t> kon = s.ReadFile("fertig/KONTO.KON"), dat = s.ReadFile("fertig/KONTO.DAT");
+    s.WriteFile("KONTO.KON", kon);
+    s.WriteFile("KONTO.DAT.neu", EncodeDebitIntent(kon, dat));
+    auto before = Snapshot(s);
+    EXPECT_TRUE(Companion({"--due", "KONTO", "--format=tsv"}).Out.empty());
+    EXPECT_EQ(Companion({"--check", "KONTO"}).Code, 0);
+    EXPECT_EQ(Snapshot(s), before);
+    EXPECT_EQ(Companion({"--book-due", "KONTO"}).Out, "Nichts f\xC3\xA4llig.\n");
+    EXPECT_EQ(s.ReadFile("KONTO.DAT"), dat);
+    EXPECT_FALSE(s.FileExists("KONTO.DAT.neu"));
+}
+
+TEST(Companion, BookDueWithoutAStandingOrderFileCreatesNone) {
+    Scenario s;
+    s.WriteFile("KONTO.KON", Kon(Salary));
+    Result r = Companion({"--book-due", "KONTO"});
+    EXPECT_EQ(r.Code, 0);
+    EXPECT_FALSE(s.FileExists("KONTO.DAT"));
+}
+
+// Every save keeps the file before it; --restore takes the account and its due dates back
+// together, and a second --restore brings the booked state again.
+TEST(Companion, RestoreUndoesABookDueAndASecondRestoreRedoesIt) {
+    Scenario s;
+    s.WriteFile("KONTO.KON", Kon(Salary));
+    s.WriteFile("KONTO.DAT", Dat(Overdue));
+    ASSERT_EQ(Companion({"--book-due", "KONTO"}).Code, 0);
+    const std::vector<uint8_t> kon = s.ReadFile("KONTO.KON"), dat = s.ReadFile("KONTO.DAT");
+    EXPECT_TRUE(BackupExists("KONTO.KON"));
+    EXPECT_TRUE(BackupExists("KONTO.DAT"));
+    Result undo = Companion({"--restore", "KONTO"});
+    EXPECT_EQ(undo.Code, 0) << undo.Err;
+    EXPECT_NE(undo.Out.find("Tausche KONTO.KON gegen die Sicherung"), std::string::npos) << undo.Out;
+    EXPECT_EQ(s.ReadFile("KONTO.KON"), Kon(Salary));
+    EXPECT_EQ(s.ReadFile("KONTO.DAT"), Dat(Overdue));
+    EXPECT_EQ(Companion({"--restore", "KONTO"}).Code, 0);
+    EXPECT_EQ(s.ReadFile("KONTO.KON"), kon);
+    EXPECT_EQ(s.ReadFile("KONTO.DAT"), dat);
+}

@@ -1,0 +1,141 @@
+#!/bin/bash
+# The evaluations in a real terminal: the chart, the search and the statistics in their
+# places and colours, printing through a command started without a shell and into a file,
+# a redirection refused, and SIGTERM while a stalled printer holds the rest of a print.
+source "$(dirname "$0")/common.bash"
+DIR=$E2E_DIR
+mkdir "$DIR/konten"
+E2E_CWD=$DIR/konten
+
+row() { screen_row "$1" | sed 's/ *$//'; }
+lacks() { ! screen_has "$1"; }
+wait_gone() { wait_until 10 lacks "$1" || fail "still on the screen: $1"; }
+expect_row() { [ "$(row "$1")" = "$2" ] || fail "row $1 is '$(row "$1")', expected '$2'"; }
+
+# Three bookings of December 2026: Gehalt 2500, Miete 850, Strom 45.50.
+printf '\x01\x00\x06\x30\x31\x31\x32\x32\x36\x06\x47\x65\x68\x61\x6c\x74\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x8c\x00\x00\x00\x40\x1c\x00\x00\x00\x00\x00\x00\x8c\x00\x00\x00\x40\x1c\x02\x00\x06\x30\x32\x31\x32\x32\x36\x05\x4d\x69\x65\x74\x65\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x8a\x00\x00\x00\x80\x54\x8b\x00\x00\x00\x40\x4e\x03\x00\x06\x30\x35\x31\x32\x32\x36\x05\x53\x74\x72\x6f\x6d\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x86\x00\x00\x00\x00\x36\x8b\x00\x00\x00\x90\x48' \
+    >"$DIR/konten/KONTO.KON"
+cp "$DIR/konten/KONTO.KON" "$DIR/original"
+EXPECTED=$'\e(s2Q\e&d2D  NR   DATUM         VERWENDUNGSZWECK       EINNAHMEN   AUSGABEN   KONTOSTAND \r\n\e&d@\r\n   1  01.12.26   Gehalt                     2500.00     0.00       2500.00    \r\n   2  02.12.26   Miete                      0.00        850.00     1650.00    \r\n   3  05.12.26   Strom                      0.00        45.50      1604.50    \r\n'
+printf '%s' "$EXPECTED" >"$DIR/expected"
+same_bytes() { cmp -s "$1" "$DIR/expected" || fail "$1: printer bytes differ: $(od -c "$1" | head -20)"; }
+
+if command -v faketime >/dev/null 2>&1; then
+    FAKE=(FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=verify_asan_link_order=0
+          -- faketime "'2026-12-23 10:00:00'")
+else
+    echo "note: faketime missing, the chart runs on today's date"
+    FAKE=(--)
+fi
+
+# start PRINTER: the program on KONTO with FINOZA_PRINTER set (quoted for the wrapper).
+start() {
+    E2E_ARGS=KONTO
+    start_program "FINOZA_PRINTER='$1'" "${FAKE[@]}"
+    wait_for_text "Version 1.5"
+}
+# Drucken, Auf_Drucker, Alles.
+print_all() {
+    keys o d
+    wait_for_text "Auf Drucker"
+    keys Enter
+    wait_for_text "Von - Bis"
+    keys End Enter
+    wait_gone "Von - Bis"
+}
+quit() {
+    keys Escape
+    sleep 0.2
+    keys q
+}
+
+# --- chart: December 2026, yellow on magenta, bars of 25 and 9 cells ----------------------
+start "|tee $DIR/konten/out.prn"
+keys o g
+wait_for_text "Monatlich"
+keys Enter
+wait_for_text "Dezember"
+keys Enter
+wait_for_text "2026"
+if [ "${#FAKE[@]}" -gt 1 ]; then
+    keys Enter
+    wait_for_text "Grafische Monats"
+    expect_row 7 " ╔══════════════ » Grafische Monatsübersicht über KONTO.kon « ══════════════╗"
+    expect_row 9 " ║      0    5    10   15   20   25   30   35   40   45   50   55   60      ║"
+    expect_row 10 " ║   D ┌┴────┴────┴────┴────┴────┴────┴────┴────┴────┴────┴────┴────┴       ║"
+    expect_row 12 " ║   z │▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒                                           ║"
+    expect_row 17 " ║   r │█████████                                                           ║"
+    expect_row 22 " ║     Einnahmen = ▒▒▒▒▒ = 2500.00 DM     Ausgaben  = █████ = 895.50 DM     ║"
+    # Yellow (bright 93) on magenta (45) inside, white frame.
+    screen_row_escaped 12 | grep -qF $'\e[93m   z ' || fail "chart row 12 not yellow on magenta: $(screen_row_escaped 12 | cat -v)"
+    screen_row_escaped 12 | grep -qF $'\e[45m' || fail "chart row 12 not on magenta"
+    keys Enter
+    wait_gone "Grafische"
+else
+    keys Escape
+fi
+
+# --- search by pattern: the hit line and the sums in light green ---------------------------
+keys Escape Home
+keys o s
+wait_for_text "Verwendungszweck"
+keys End Enter
+wait_for_text "Wildcards"
+keys '*e*' Enter
+wait_for_text "Summe der Einnahmen"
+expect_row 9 "  1    01.12.26  Gehalt                     2500.00     0.00     2500.00"
+screen_row_escaped 23 | grep -qF $'\e[92m' || fail "the sums are not light green: $(screen_row_escaped 23 | cat -v)"
+keys Escape
+wait_gone "Summe der"
+
+# --- statistics ----------------------------------------------------------------------------
+keys o i
+wait_for_text "INFO und STATISTIK"
+expect_row 14 " ║         Letzter Kontostand  :     1604.50    DM   am  05.12.2026         ║"
+keys Enter
+wait_gone "STATISTIK"
+
+# --- printing through "|tee FILE": the exact printer bytes ---------------------------------
+print_all
+quit
+wait_for_end
+[ "$(cat "$E2E_DIR/rc")" = 0 ] || fail "exit status $(cat "$E2E_DIR/rc") after Quit"
+same_bytes "$DIR/konten/out.prn"
+cmp -s "$DIR/konten/KONTO.KON" "$DIR/original" || fail "the account changed"
+
+# --- an explicit shell, and a plain file, give the same bytes ------------------------------
+for target in "|sh -c \"cat > $DIR/konten/sh.prn\"" "$DIR/konten/file.prn"; do
+    start "$target"
+    print_all
+    quit
+    wait_for_end
+done
+same_bytes "$DIR/konten/sh.prn"
+same_bytes "$DIR/konten/file.prn"
+
+# --- a redirection would need a shell: refused with a message, nothing written -------------
+start "|cat > $DIR/konten/redirect.prn"
+keys o d
+wait_for_text "Auf Drucker"
+keys Enter
+wait_for_text "Befehl ohne Shell: kein > möglich"
+keys Enter
+wait_gone "ACHTUNG"
+quit
+wait_for_end
+[ ! -e "$DIR/konten/redirect.prn" ] || fail "the redirection was run"
+
+# --- SIGTERM while a FIFO nobody reads holds the print: the end waits a few seconds --------
+mkfifo "$DIR/konten/stall.fifo"
+start "$DIR/konten/stall.fifo"
+print_all
+target=$(cat "$DIR/pid")
+child=$(pgrep -P "$target" | head -n 1)
+kill -TERM "${child:-$target}"
+wait_for_text "Der Drucker arbeitet noch"
+wait_until 10 test -f "$DIR/rc" || fail "the program did not end after SIGTERM"
+[ "$(cat "$DIR/rc")" = 143 ] || fail "exit status $(cat "$DIR/rc") after SIGTERM"
+cmp -s "$DIR/before" "$DIR/after" || fail "the terminal was not given back"
+cmp -s "$DIR/konten/KONTO.KON" "$DIR/original" || fail "the account changed"
+
+echo "PASS"
