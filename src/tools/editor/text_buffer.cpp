@@ -1,16 +1,15 @@
 #include "tools/editor/text_buffer.h"
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <thread>
 #include "platform/cp437.h"
+#include "platform/memory.h"
 
 namespace {
 constexpr uint8_t CR = 0x0D, LF = 0x0A, CtrlZ = 0x1A;
@@ -111,34 +110,10 @@ void Append(EditorText& t, HeapString s) {
     t.Slots[t.GapStart++] = s;
 }
 
-// What the process may still allocate: the system's available memory, or what an address
-// space limit leaves, or the test's limit.
+// What the process may still allocate, or what the test's limit leaves.
 long long AvailableBytes() {
     if (TestLimit >= 0) return TestLimit - BytesInUse;
-    long long avail = -1;
-    if (FILE* f = std::fopen("/proc/meminfo", "r")) {
-        char line[128];
-        while (std::fgets(line, sizeof line, f)) {
-            long long kb = 0;
-            if (std::sscanf(line, "MemAvailable: %lld kB", &kb) == 1) {
-                avail = kb * 1024;
-                break;
-            }
-        }
-        std::fclose(f);
-    }
-    if (avail < 0) avail = 1LL << 40;
-    rlimit lim{};
-    if (::getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) {
-        long long vm = 0;
-        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-            long long pages = 0;
-            if (std::fscanf(f, "%lld", &pages) == 1) vm = pages * ::sysconf(_SC_PAGESIZE);
-            std::fclose(f);
-        }
-        avail = std::min(avail, static_cast<long long>(lim.rlim_cur) - vm);
-    }
-    return avail;
+    return static_cast<long long>(std::min<uint64_t>(ProcessAvailableBytes(), 1ULL << 62));
 }
 
 long CapFree(long long bytes) { return static_cast<long>(std::clamp(bytes, 0LL, 32767LL)); }

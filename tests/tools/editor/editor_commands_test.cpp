@@ -218,3 +218,16 @@ TEST(EditorCommands, AnsweringNKeepsTheFile) {
     EXPECT_EQ(Str(s.ReadFile("t.txt")), "alt");
     EXPECT_FALSE(s.AnyRowContains("TextEditor"));
 }
+
+TEST(EditorCommands, EveryEndingCommandLeadsToTheSaveQuestion) {
+    const char* const endings[] = {"\x1B", "\x0B" "d", "\x0B" "X", "\x0B\x13", "\x0B" "q", "\x0B\r",
+                                   "\x0B\x1B", "\x11\x1B"};
+    for (const char* keys : endings) {
+        SCOPED_TRACE(testing::PrintToString(std::string(keys)));
+        Scenario s;
+        OpenEditor(s, "t.txt", "abc");
+        s.Type(keys);
+        s.WaitIdle();
+        EXPECT_TRUE(s.AnyRowContains("  Speichern (J/N) ==>  J"));
+    }
+}

@@ -157,7 +157,12 @@ TEST(EditorView, AShortenedLoadSaysSoAndAsksBeforeSaving) {
     SetMemoryLimitForTest(20000);
     OpenEditor(s, "gross.txt", file);
     EXPECT_EQ(StatusRow(s).substr(0, 13), "SpeicherVoll!");
-    EXPECT_GE(s.Bells(), 1);
+    int bells = s.Bells();
+    EXPECT_GE(bells, 1);
+    s.Press(K::Right);                                // memory is still short: every key rings
+    s.WaitIdle();
+    EXPECT_EQ(s.Bells(), bells + 1);
+    EXPECT_EQ(StatusRow(s).substr(0, 13), "SpeicherVoll!");
     SetMemoryLimitForTest(-1);
     EndEditor(s, 'j');
     EXPECT_TRUE(s.AnyRowContains("Speichern k\x81rzt die Datei")) << s.Dump();
