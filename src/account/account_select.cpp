@@ -107,8 +107,8 @@ void NewAccountName() {
         Beep(200);
         ChoiceBar();
         CloseDialogWindow();
-        if (ChoicePick() == 2) continue;
-        if (ChoicePick() != 1) {
+        if (ChoicePick() == Choice::ZURÜCK) continue;
+        if (ChoicePick() != Choice::WEITER) {
             SetChoicePick(3);
             return;
         }
@@ -138,7 +138,7 @@ void DeleteAccountFile() {
         WriteAt(15, 13, 15, 1, " Wollen Sie die Datei wirklich l\x94schen ? ");
         ChoiceBar();
         CloseDialogWindow();
-        if (ChoicePick() == 1) {
+        if (ChoicePick() == Choice::WEITER) {
             AccountWriteLock lock(picked.Path);
             if (!lock) {
                 AccountName() = SavedAccountName();
@@ -149,7 +149,7 @@ void DeleteAccountFile() {
             SetAccountOpen(false);
             return;
         }
-        if (ChoicePick() == 2) continue;
+        if (ChoicePick() == Choice::ZURÜCK) continue;
         AccountName() = SavedAccountName();
         return;
     }

@@ -106,12 +106,12 @@ void BookingLoop(int next, Real48 balance, bool newAccount) {
         }
         ChoiceBar();
         switch (ChoicePick()) {
-        case 1:
+        case Choice::WEITER:
             ShowLastBookings();
             CloseBookingForm();
             ++i;
             break;
-        case 2:
+        case Choice::ZURÜCK:
             CloseBookingForm();
             p = p - d;
             SetBookingCount(i - 1);

@@ -1,5 +1,6 @@
 #include "app/main_loop.h"
 #include <cstdio>
+#include "account/account_lock.h"
 #include "account/account_file.h"
 #include "account/booking_entry.h"
 #include "account/booking_table.h"
@@ -113,6 +114,7 @@ void ResetProgramState() {
     SetDebitHooks({});
     SetBrowserCalculatorHook(nullptr);
     RememberStartDirectory();
+    UnlockAccount();
     ResetCurrentAccount();
     Pick = MenuPickValue{};
     Calc = Real48();
