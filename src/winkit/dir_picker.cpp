@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+#include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "winkit/dialog_window.h"
@@ -23,22 +24,9 @@ struct Entry {
     DateTime Modified;
 };
 
-uint8_t Fold(uint8_t c) {
-    if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 32);
-    switch (c) {
-    case 0x81: return 0x9A;                // ü
-    case 0x82: return 0x90;                // é
-    case 0x84: return 0x8E;                // ä
-    case 0x86: return 0x8F;                // å
-    case 0x87: return 0x80;                // ç
-    case 0x91: return 0x92;                // æ
-    case 0x94: return 0x99;                // ö
-    case 0xA4: return 0xA5;                // ñ
-    default: return c;
-    }
+bool SameChar(char a, char b) {
+    return Cp437Upper(static_cast<uint8_t>(a)) == Cp437Upper(static_cast<uint8_t>(b));
 }
-
-bool SameChar(char a, char b) { return Fold(static_cast<uint8_t>(a)) == Fold(static_cast<uint8_t>(b)); }
 
 bool Glob(const char* name, const char* mask) {
     for (; *mask; ++mask) {
@@ -59,7 +47,7 @@ bool Glob(const char* name, const char* mask) {
 bool LessByName(const Entry& a, const Entry& b) {
     size_t n = std::min(a.Name.size(), b.Name.size());
     for (size_t i = 0; i < n; ++i) {
-        uint8_t x = Fold(static_cast<uint8_t>(a.Name[i])), y = Fold(static_cast<uint8_t>(b.Name[i]));
+        uint8_t x = Cp437Upper(static_cast<uint8_t>(a.Name[i])), y = Cp437Upper(static_cast<uint8_t>(b.Name[i]));
         if (x != y) return x < y;
     }
     if (a.Name.size() != b.Name.size()) return a.Name.size() < b.Name.size();
