@@ -219,6 +219,9 @@ void ReplaceCommand(bool ask) {
         ReadTerm(ReplaceTerm);
         ReadOptions();
     }
+    // ^L after a replace that was given no term: an empty term matches everywhere, and a
+    // global run would never end.
+    if (SearchTerm.empty()) return finish();
     if (Options.Global) {
         if (Options.Backwards) GoTextEnd();
         else GoTextStart();

@@ -242,3 +242,17 @@ TEST(EditorSearch, FindingNothingInAMillionLinesReturns) {
     s.WaitIdle();
     EXPECT_EQ(ShownLineNo(s), 1);
 }
+
+TEST(EditorSearch, RepeatingAReplaceThatWasGivenNoTermChangesNothing) {
+    Scenario s;
+    OpenEditor(s, "t.txt", "abc abc");
+    Replace(s, "abc", "x", "gn");
+    Ctrl(s, 'Q');                                     // a replace given no term: the GN options stay
+    s.Type("a");
+    s.Press(K::Enter);
+    s.WaitIdle();
+    Ctrl(s, 'L');                                     // an empty term would match everywhere
+    s.WaitIdle();
+    EndEditor(s, 'j');
+    EXPECT_EQ(Str(s.ReadFile("t.txt")), "x x");
+}
