@@ -26,17 +26,17 @@ void ReadTerm(std::string& s) {
     }
     if (k != CtrlR) s.assign(1, static_cast<char>(k));
     ConsoleWrite(s);
-    while (s.size() < TermLength) {
+    // At least one key more, so that a recalled full term can still be shortened.
+    do {
         k = ReadEditorKey();
-        if (k == Enter) break;
-        if (k >= 0x20) {
+        if (k >= 0x20 && s.size() < TermLength) {
             s.push_back(static_cast<char>(k));
             ConsoleWriteChar(k);
         } else if (k == Backspace && !s.empty()) {
             s.pop_back();
             ConsoleWrite("\b \b");
         }
-    }
+    } while (k != Enter && s.size() < TermLength);
     if (WhereY() != 1) {
         StoreLine();
         RedrawFrom(1, TopLine());
@@ -219,6 +219,8 @@ void ReplaceCommand(bool ask) {
         ReadTerm(ReplaceTerm);
         ReadOptions();
     }
+    // ^L after a ^Q A left empty: the empty term stays found where it was replaced.
+    if (SearchTerm.empty()) return finish();
     if (Options.Global) {
         if (Options.Backwards) GoTextEnd();
         else GoTextStart();
