@@ -26,17 +26,17 @@ void ReadTerm(std::string& s) {
     }
     if (k != CtrlR) s.assign(1, static_cast<char>(k));
     ConsoleWrite(s);
-    while (s.size() < TermLength) {
+    // At least one key more, so that a recalled full term can still be shortened.
+    do {
         k = ReadEditorKey();
-        if (k == Enter) break;
-        if (k >= 0x20) {
+        if (k >= 0x20 && s.size() < TermLength) {
             s.push_back(static_cast<char>(k));
             ConsoleWriteChar(k);
         } else if (k == Backspace && !s.empty()) {
             s.pop_back();
             ConsoleWrite("\b \b");
         }
-    }
+    } while (k != Enter && s.size() < TermLength);
     if (WhereY() != 1) {
         StoreLine();
         RedrawFrom(1, TopLine());

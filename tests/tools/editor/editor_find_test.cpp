@@ -136,6 +136,21 @@ TEST(EditorSearch, TheTermIsKeptAndRecalledWithCtrlR) {
     s.Type("f" + std::string(32, 'q'));               // 32 characters end without Enter
     s.WaitIdle();
     EXPECT_EQ(StatusRow(s).substr(0, 9), "Options: ");
+    s.Press(K::Enter);
+    s.Press(K::Esc);                                  // not found
+    s.WaitIdle();
+    // A recalled full term still takes one key, so it can be shortened.
+    Ctrl(s, 'Q');
+    s.Type("f");
+    Ctrl(s, 'R');
+    s.WaitIdle();
+    EXPECT_EQ(StatusRow(s).substr(0, 40), "Suchen: " + std::string(32, 'q'));
+    s.Press(K::Backspace);
+    s.WaitIdle();
+    EXPECT_EQ(StatusRow(s).substr(0, 40), "Suchen: " + std::string(31, 'q') + " ");
+    s.Type("x");                                      // full again: the input ends
+    s.WaitIdle();
+    EXPECT_EQ(StatusRow(s).substr(0, 9), "Options: ");
 }
 
 TEST(EditorSearch, ReplaceAsksJNAndCtrlU) {
@@ -215,6 +230,23 @@ TEST(EditorSearch, RepeatBeforeAnySearchLooksForTheEmptyTerm) {
     Ctrl(s, 'L');
     s.WaitIdle();
     EXPECT_EQ(StatusRow(s).substr(0, 33), NotFound);
+}
+
+TEST(EditorSearch, RepeatingAReplaceOfTheEmptyTermDoesNothing) {
+    // The empty term is found again at the same place after every replacement; repeating
+    // it would never end.
+    Scenario s;
+    OpenEditor(s, "t.txt", "x y x");
+    Replace(s, "x", "", "g");
+    s.Type("jj");
+    s.WaitIdle();
+    Ctrl(s, 'Q');
+    s.Type("a");
+    s.Press(K::Enter);                                // an empty term; ^L now repeats the replace
+    Ctrl(s, 'L');
+    s.WaitIdle();
+    EXPECT_EQ(StatusRow(s).substr(0, 8), "   Zeile");
+    EXPECT_EQ(TextRow(s, 1), " y");
 }
 
 TEST(EditorSearch, SearchStateOutlivesTheEditor) {
