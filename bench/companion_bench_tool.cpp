@@ -16,6 +16,7 @@
 #include "account/booking_record.h"
 #include "account/standing_orders.h"
 #include "platform/files.h"
+#include "pty_child.h"
 
 extern char** environ;
 
@@ -56,27 +57,25 @@ void Measure(const std::string& binary, const std::vector<std::string>& args, in
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        auto t0 = std::chrono::steady_clock::now();
+        Clock::time_point t0 = Clock::now();
         pid_t pid = -1;
         if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0) std::exit(1);
         posix_spawn_file_actions_destroy(&actions);
         int status = 0;
         rusage usage{};
         wait4(pid, &status, 0, &usage);
-        auto t1 = std::chrono::steady_clock::now();
+        Clock::time_point t1 = Clock::now();
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             std::fprintf(stderr, "%s failed\n", args[0].c_str());
             std::exit(1);
         }
         cpu.push_back((Seconds(usage.ru_utime) + Seconds(usage.ru_stime)) * 1000);
-        wall.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        wall.push_back(Ms(t1 - t0));
     }
-    std::sort(cpu.begin(), cpu.end());
-    std::sort(wall.begin(), wall.end());
     std::string name;
     for (const std::string& a : args) name += a + " ";
     std::printf("%-28s cpu median %6.2f ms  max %6.2f ms   wall median %6.2f ms\n", name.c_str(),
-                cpu[cpu.size() / 2], cpu.back(), wall[wall.size() / 2]);
+                Median(cpu), *std::max_element(cpu.begin(), cpu.end()), Median(wall));
 }
 }  // namespace
 

@@ -4,11 +4,7 @@
 // to the end of the text, PgDn and a typed character at the start and at the end, and a
 // find that finds nothing. Prints one table per size and our figures as ratios to each peer.
 // Usage: editor_bench_tool FINOZA [LINES...]   (EDITOR_BENCH_ONLY=name measures that one alone)
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,93 +13,15 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "pty_child.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-struct Child {
-    pid_t Pid = -1;
-    int Master = -1;
-    std::string Output;
-    Clock::time_point LastByte;
-    bool Eof = false;
-};
-
-bool Spawn(Child& c, const std::vector<std::string>& args) {
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    c.Pid = forkpty(&c.Master, nullptr, nullptr, &ws);
-    if (c.Pid < 0) return false;
-    if (c.Pid == 0) {
-        setenv("TERM", "xterm-256color", 1);
-        setenv("LC_ALL", "C.UTF-8", 1);
-        unsetenv("NO_COLOR");
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return true;
-}
-
-size_t ReadSome(Child& c, int timeoutMs) {
-    if (c.Eof) return 0;
-    pollfd fd{c.Master, POLLIN, 0};
-    if (poll(&fd, 1, timeoutMs) <= 0) return 0;
-    char buf[65536];
-    ssize_t n = read(c.Master, buf, sizeof buf);
-    if (n <= 0) {
-        c.Eof = true;
-        return 0;
-    }
-    c.Output.append(buf, static_cast<size_t>(n));
-    c.LastByte = Clock::now();
-    return static_cast<size_t>(n);
-}
-
-size_t ReadUntilQuiet(Child& c, int quietMs) {
-    size_t total = 0;
-    for (size_t n; (n = ReadSome(c, quietMs)) > 0;) total += n;
-    return total;
-}
-
-// Waits for `text` in what arrives from `from` on; false after timeoutMs.
-bool ReadUntilText(Child& c, const std::string& text, size_t from, int timeoutMs) {
-    Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (c.Output.find(text, from) == std::string::npos) {
-        int left = static_cast<int>(Ms(end - Clock::now()));
-        if (left <= 0 || c.Eof) return false;
-        ReadSome(c, left);
-    }
-    return true;
-}
-
-void Send(Child& c, const std::string& keys) {
-    ssize_t ignored = write(c.Master, keys.data(), keys.size());
-    (void)ignored;
-}
-
 long VmHwmKb(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line))
         if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
     return -1;
-}
-
-bool OnPath(const std::string& program) {
-    if (program.find('/') != std::string::npos) return access(program.c_str(), X_OK) == 0;
-    std::string path = getenv("PATH") ? getenv("PATH") : "";
-    for (size_t start = 0; start <= path.size();) {
-        size_t end = path.find(':', start);
-        if (end == std::string::npos) end = path.size();
-        if (access((path.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
 }
 
 struct Editor {
@@ -137,16 +55,15 @@ Result Measure(const Editor& e, const std::string& file, long lines) {
     Clock::time_point t0 = Clock::now();
     std::vector<std::string> args = e.Args;
     if (!e.OpensFile) args.push_back(file);
-    if (!Spawn(c, args)) return r;
+    if (!Spawn(c, args, Utf8Locale::Always)) return r;
     if (e.OpensFile && !e.OpensFile(c, file, t0)) {
-        kill(c.Pid, SIGKILL);
-        waitpid(c.Pid, nullptr, 0);
+        Kill(c);
         return r;
     }
     size_t from = e.OpensFile ? c.Output.size() : 0;
     std::string mark = e.LoadedMark;
     if (size_t at = mark.find("%n"); at != std::string::npos) mark.replace(at, 2, std::to_string(lines));
-    if (ReadUntilText(c, mark, from, 60000)) {
+    if (ReadUntilText(c, mark, 60000, from)) {
         ReadUntilQuiet(c, 150);
         r.LoadMs = Ms(c.LastByte - t0);
         r.HwmMb = static_cast<double>(VmHwmKb(c.Pid)) / 1024.0;
@@ -164,15 +81,13 @@ Result Measure(const Editor& e, const std::string& file, long lines) {
             size_t before = c.Output.size();
             Clock::time_point sent = Clock::now();
             Send(c, e.FindLastKey);
-            if (ReadUntilText(c, e.NotFoundMark, before, 20000)) r.FindMs = Ms(c.LastByte - sent);
+            if (ReadUntilText(c, e.NotFoundMark, 20000, before)) r.FindMs = Ms(c.LastByte - sent);
         }
     } else {
         std::fprintf(stderr, "%s: no first frame; it showed: %s\n", e.Name.c_str(),
                      c.Output.substr(c.Output.size() > 300 ? c.Output.size() - 300 : 0).c_str());
     }
-    kill(c.Pid, SIGKILL);
-    waitpid(c.Pid, nullptr, 0);
-    close(c.Master);
+    Kill(c);
     return r;
 }
 
@@ -215,12 +130,12 @@ int main(int argc, char** argv) {
                   "\x11" "fnirgends\r", "\r", "nicht gefunden"};
     // Diverses → Editor, the name, and the clock starts with the Enter that loads it.
     finoza.OpensFile = [](Child& c, const std::string& file, Clock::time_point& t0) {
-        if (!ReadUntilText(c, "Version 1.5", 0, 10000)) return false;
+        if (!ReadUntilText(c, "Version 1.5", 10000)) return false;
         ReadUntilQuiet(c, 100);
         Send(c, "\x1bOC\x1bOC\x1bOC\r");
         ReadUntilQuiet(c, 100);
         Send(c, "\x1bOB\x1bOB\x1bOB\r");
-        if (!ReadUntilText(c, "Dateiname", 0, 5000)) return false;
+        if (!ReadUntilText(c, "Dateiname", 5000)) return false;
         ReadUntilQuiet(c, 100);
         Send(c, file);
         ReadUntilQuiet(c, 100);
