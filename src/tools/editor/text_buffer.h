@@ -34,7 +34,7 @@ struct EditorText {
 };
 
 uint32_t LineCount(const EditorText& text);
-bool TextEmpty(const EditorText& text);                      // the spec's null FirstLine
+bool TextEmpty(const EditorText& text);                      // no line at all, not even an empty one
 HeapString LineAt(const EditorText& text, uint32_t index);
 std::string_view LineView(const EditorText& text, uint32_t index);
 // Gives the line a new text (cut to 255) and releases the old one.
