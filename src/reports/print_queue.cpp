@@ -48,6 +48,7 @@ struct Shared {
     bool PrinterOpen = false;              // the print thread holds the target open
     bool OpenTried = false;                // ... or has tried since the print began
     bool Discard = false;                  // the user gave up what is left
+    bool CutOff = false;                   // the print in the ring was given up after a failure
     bool Failed = false;                   // the failure is not yet reported
     PrinterStatus Failure;
     long long Printed = 0;                 // characters the printer has taken
@@ -57,13 +58,19 @@ Shared& S() {
     return *shared;
 }
 
-// The print thread gives up the rest of the print; called with the lock held.
-void Fail(const PrinterStatus& status) {
+// A failure to tell the user; called with the lock held.
+void Tell(const PrinterStatus& status) {
     S().Failed = true;
     S().Failure = status;
-    S().Ring.QueueTail = S().Ring.QueueHead;
     S().Progress.notify_all();
     NoteForegroundStalled(false);
+}
+
+// The print thread gives up the rest of the print; called with the lock held.
+void Fail(const PrinterStatus& status) {
+    Tell(status);
+    S().CutOff = true;
+    S().Ring.QueueTail = S().Ring.QueueHead;
 }
 
 // The print thread: touches the ring (under the lock) and the printer, nothing else.
@@ -84,7 +91,8 @@ void PrintTask() {
             PrinterStatus st = ClosePrinter(printer);
             lock.lock();
             S().PrinterOpen = false;
-            if (!st) Fail(st);
+            // That print was handed over whole; what the ring holds now belongs to the next.
+            if (!st) Tell(st);
             S().Progress.notify_all();
             continue;
         }
@@ -181,6 +189,7 @@ void InstallBackgroundPrint() {
         std::lock_guard lock(S().Mutex);
         S().Target = PrinterTargetName();
         S().Failed = false;
+        S().CutOff = false;
         S().Discard = false;
         if (!S().ThreadStarted) S().Ring = PrintQueue{};
     }
@@ -205,6 +214,7 @@ void BeginPrintJob() {
         S().ThreadStarted = true;
     }
     S().JobOpen = true;
+    S().CutOff = false;
     S().OpenTried = S().PrinterOpen;
 }
 
@@ -212,10 +222,10 @@ void QueuePrinterText(std::string_view text) {
     std::unique_lock lock(S().Mutex);
     for (char c : text) {
         if (QueueFull(S().Ring)) {
-            WaitForPrinter(lock, [] { return !QueueFull(S().Ring) || S().Failed; },
+            WaitForPrinter(lock, [] { return !QueueFull(S().Ring) || S().CutOff; },
                            [] { EventPending(); return true; });
         }
-        if (S().Failed) return;            // the rest of this print is lost
+        if (S().CutOff) return;            // the rest of this print is lost
         bool wasEmpty = QueueEmpty(S().Ring);
         QueuePut(S().Ring, static_cast<uint8_t>(c));
         if (wasEmpty) S().Work.notify_one();
@@ -273,7 +283,7 @@ bool DrainPrintQueue(int maxMs) {
         show();
         lock.lock();
         // Drained means handed over and the printer closed: a command has had its end of input.
-        WaitForPrinter(lock, [] { return (QueueEmpty(S().Ring) && !S().PrinterOpen) || S().Failed; }, [&] {
+        WaitForPrinter(lock, [] { return (QueueEmpty(S().Ring) && !S().PrinterOpen) || S().CutOff; }, [&] {
             if (EscTyped() || (maxMs >= 0 && SteadyClock::now() >= deadline)) {
                 gaveUp = true;
                 return false;

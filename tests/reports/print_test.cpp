@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "reports/print.h"
@@ -228,6 +230,29 @@ TEST(Printer, ProblemsAreToldOnceAndLoseNothing) {
         EXPECT_EQ(s.ReadFile("KONTO.KON"), KonFile(Three()));
         EXPECT_FALSE(s.FileExists("out.prn"));
     }
+}
+
+TEST(Printer, ACommandFailingAtItsEndCostsNoPrintQueuedMeanwhile) {
+    Scenario s;
+    // The first run takes its whole print, waits a while and fails; later runs succeed.
+    setenv("FINOZA_PRINTER",
+           "|sh -c 'if [ -e erster ]; then cat >> out.prn; else : > erster; cat >/dev/null; sleep 1; exit 3; fi'", 1);
+    StartOn(s, Three());
+    PickPrint(s, 1, 3);
+    s.WaitIdle();
+    PickPrint(s, 1, 3);                    // queued while the first run still ends
+    s.WaitIdle();
+    Quit(s);
+    const std::string failure = "Befehl endete mit Code 3 - Druck abgebrochen";
+    for (int look = 0; look < 100 && !s.AnyRowContains(failure); ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        s.WaitIdle();
+    }
+    EXPECT_TRUE(s.AnyRowContains(failure)) << s.Dump();
+    s.Press(K::Enter);
+    s.WaitIdle();
+    ASSERT_TRUE(s.Ended()) << s.Dump();
+    EXPECT_EQ(AsText(s.ReadFile("out.prn")), PrinterHeader + Lines(Three(), 1, 3));
 }
 
 TEST(Printer, NoPrinterSaysSoInAWarningBox) {
