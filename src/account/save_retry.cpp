@@ -27,7 +27,12 @@ bool AskToRetrySave(int code, const std::string& file) {
     WriteInWindow(2, 4, 15, 4, "und versuchen Sie es noch einmal; N beendet das Programm.");
     Beep(300);
     bool again = true;
+    // The question takes the box's colours whatever style the screen beneath set (a print
+    // leaves the readers black on grey).
+    FieldStyle before = FieldReaderStyle();
+    SetFieldStyle();
     int end = ReadYesNoField(10, 16, "Noch einmal versuchen (J/N) ==>  ", again);
+    SetFieldReaderStyle(before);
     CloseDialogWindow();
     return again && end != Key::Esc && end != Key::MouseRight;
 }

@@ -16,9 +16,11 @@
 #include "account/booking_record.h"
 #include "account/booking_table.h"
 #include "account/current_account.h"
+#include "account/save_retry.h"
 #include "account/standing_orders.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
+#include "winkit/fields.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
 
@@ -116,6 +118,27 @@ TEST(DataSafety, AFailedSaveAsksToTryAgainBeforeItGivesUp) {
             EXPECT_FALSE(s.AnyRowContains("ACHTUNG"));
         }
     }
+}
+
+// The question keeps the box's white on red even when the screen beneath left the field
+// readers in another style (a print leaves them black on grey), and gives that style back.
+TEST(DataSafety, TheRetryQuestionTakesTheBoxColours) {
+    Scenario s;
+    bool again = true;
+    FieldStyle after;
+    s.Run([&] {
+        SetFieldReaderStyle(FieldStyle{0x70, 0x70, 0x70});
+        again = AskToRetrySave(101, "KONTO.KON");
+        after = FieldReaderStyle();
+    });
+    s.WaitIdle();
+    EXPECT_EQ(s.Text(10, 16, 11), "Noch einmal") << s.Dump();
+    EXPECT_EQ(s.Attr(10, 16), 0x4F);
+    s.Type("N");
+    s.WaitIdle();
+    ASSERT_TRUE(s.Ended());
+    EXPECT_FALSE(again);
+    EXPECT_EQ(after.FieldAttr, 0x70);
 }
 
 // A real full disk: a small tmpfs in a mount namespace of a child process, filled up so that
