@@ -251,6 +251,10 @@ TEST(Companion, CheckReportsEachKindOfDamage) {
              EncodeStandingOrder(e, &dat[2 * StandingOrderRecordSize]); }, "Dauerauftrag 3: WANN \"01.01.95\""},
         {"unknown period", [](auto&, auto& dat) { dat[45] = 'X'; }, "Dauerauftrag 1: ART \"X\""},
         {"short slot file", [](auto&, auto& dat) { dat.resize(300); }, "300 Bytes statt 9240"},
+        {"DATUM too long", [](auto& kon, auto&) { kon[BookingRecordSize + 2] = 255; },
+         "Datensatz 2: DATUM mit L\xC3\xA4nge 255 (h\xC3\xB6" "chstens 6)"},
+        {"purpose too long", [](auto& kon, auto&) { kon[9] = 26; },
+         "Datensatz 1: VERWENDUNGSZWECK mit L\xC3\xA4nge 26 (h\xC3\xB6" "chstens 25)"},
     };
     Scenario s;
     for (const Case& c : cases) {
