@@ -400,6 +400,24 @@ TEST(Companion, AnExportFileIsWholeOrNotThere) {
     chmod(s.Path("zu").c_str(), 0700);
 }
 
+// The list must not take the place of the account it lists, nor of its standing orders,
+// whatever the spelling or a link in between.
+TEST(Companion, AnExportIsNotWrittenOverTheAccountItLists) {
+    Scenario s;
+    s.WriteFile("KONTO.KON", Kon(Three));
+    s.WriteFile("KONTO.DAT", Dat(Overdue));
+    fs::create_symlink("KONTO.KON", s.Path("link.csv"));
+    for (const char* target : {"KONTO.KON", "konto.kon", "KONTO.DAT", "link.csv"}) {
+        SCOPED_TRACE(target);
+        auto before = Snapshot(s);
+        Result r = Companion({"--export", "csv", "KONTO", target});
+        EXPECT_EQ(r.Code, 1);
+        EXPECT_NE(r.Err.find("nicht das Konto selbst"), std::string::npos) << r.Err;
+        EXPECT_EQ(Snapshot(s), before);
+    }
+    EXPECT_EQ(Companion({"--export", "csv", "KONTO", "ANDERS.CSV"}).Code, 0);
+}
+
 TEST(Companion, BadAccountsGetAMessageAndNothingIsWritten) {
     struct Case {
         const char* name;
