@@ -15,6 +15,15 @@ void CheckAmount(Real48 v, const std::string& where, const char* field, CheckRes
 }
 
 std::string Record(size_t i) { return "Datensatz " + std::to_string(i); }
+
+// A length byte beyond the field's capacity: the screens cut the text and the next save
+// rewrites the byte, so the file was damaged on the way here.
+void CheckLength(uint8_t length, int capacity, const std::string& where, const char* field,
+                 CheckResult& result) {
+    if (length <= capacity) return;
+    result.Findings.push_back(where + ": " + field + " mit L\x84nge " + std::to_string(length) +
+                              " (h\x94" "chstens " + std::to_string(capacity) + ")");
+}
 }  // namespace
 
 CheckResult CheckAccountRecords(const CliAccount& account, int currentYear) {
@@ -31,6 +40,9 @@ CheckResult CheckAccountRecords(const CliAccount& account, int currentYear) {
             result.WrongNumbers = true;
             result.Findings.push_back(where + ": NR ist " + std::to_string(r.NR) + " statt " + std::to_string(i));
         }
+        const uint8_t* bytes = &account.Bytes[(i - 1) * BookingRecordSize];
+        CheckLength(bytes[2], 6, where, "DATUM", result);
+        CheckLength(bytes[9], 25, where, "VERWENDUNGSZWECK", result);
         int d, m, y;
         if (r.DATUM != "000000" && !BookingDate(r.DATUM.Text(), currentYear, d, m, y))
             result.Findings.push_back(where + ": DATUM " + Quoted(r.DATUM.Text()) + " ist kein Datum TTMMJJ");
@@ -68,10 +80,7 @@ void CheckStandingOrderBytes(const std::vector<uint8_t>& bytes, CheckResult& res
     for (int k = 1; k <= StandingOrderSlots; ++k) {
         const uint8_t* rec = &bytes[static_cast<size_t>(k - 1) * StandingOrderRecordSize];
         std::string where = "Dauerauftrag " + std::to_string(k);
-        for (const Field& f : strings)
-            if (rec[f.At] > f.Capacity)
-                result.Findings.push_back(where + ": " + f.Name + " mit L\x84nge " + std::to_string(rec[f.At]) +
-                                          " (h\x94" "chstens " + std::to_string(f.Capacity) + ")");
+        for (const Field& f : strings) CheckLength(rec[f.At], f.Capacity, where, f.Name, result);
         StandingOrderEntry e = DecodeStandingOrder(rec);
         if (!e.WANN.Empty()) {
             if (!DebitReadsWann(e.WANN.Text()))

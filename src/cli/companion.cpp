@@ -420,6 +420,8 @@ int Export(const Io& io, const Request& q) {
     }
     std::string target = NameFromArgument(q.Words[1]);
     if (IsDirectory(target)) return Fail(io, target + ": ist ein Verzeichnis");
+    if (SameFile(target, a.File) || SameFile(target, StandingOrderPartner(a.File)))
+        return Fail(io, target + ": die Liste braucht eine eigene Datei, nicht das Konto selbst");
     std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     if (IoStatus st = ReplaceFile(target, bytes); !st) return Fail(io, IoMessage(target, st.code));
     return 0;

@@ -112,6 +112,12 @@ bool IsDirectory(const std::string& name) {
     return fs::is_directory(Native(ResolveName(name)), ec);
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    return ::stat(Native(ResolveName(a)).c_str(), &sa) == 0 && ::stat(Native(ResolveName(b)).c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 IoStatus FileSize(const std::string& name, uint64_t& bytes) {
     struct stat st {};
     if (::stat(Native(ResolveName(name)).c_str(), &st) != 0) return {RuntimeCodeFromErrno(errno)};

@@ -26,6 +26,8 @@ bool NameIsAmbiguous(const std::string& name);
 bool FileExists(const std::string& name);              // any directory entry counts, in any case
 bool FileExistsAsWritten(const std::string& name);     // the same, in exactly this spelling
 bool IsDirectory(const std::string& name);
+// Both names reach the same existing file (through links and spellings alike).
+bool SameFile(const std::string& a, const std::string& b);
 IoStatus FileSize(const std::string& name, uint64_t& bytes);
 IoStatus ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes);
 // Reads at most `count` bytes from `offset`; fewer at the end of the file.

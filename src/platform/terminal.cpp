@@ -540,6 +540,14 @@ void TerminalBackend::ReadInput() {
     if (EmptyReads > 100) ExitProgram(128 + SIGHUP);
     std::vector<KeyEvent> events;
     int dropped = Decoder.Decode(burst, events);
+    // While the notice hides the screen a key would act on what the user cannot see (a
+    // confirmation, a deletion): it is refused instead.
+    if (Shown == View::Notice) {
+        if (std::any_of(events.begin(), events.end(),
+                        [](const KeyEvent& e) { return e.Kind != EventKind::MouseMove; }))
+            beep();
+        events.clear();
+    }
     Queue.insert(Queue.end(), events.begin(), events.end());
     // Refused like any other key: a character cp437 lacks, or bytes that are no character.
     for (int i = 0; i < dropped + undecodable; ++i) beep();

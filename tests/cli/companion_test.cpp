@@ -251,6 +251,10 @@ TEST(Companion, CheckReportsEachKindOfDamage) {
              EncodeStandingOrder(e, &dat[2 * StandingOrderRecordSize]); }, "Dauerauftrag 3: WANN \"01.01.95\""},
         {"unknown period", [](auto&, auto& dat) { dat[45] = 'X'; }, "Dauerauftrag 1: ART \"X\""},
         {"short slot file", [](auto&, auto& dat) { dat.resize(300); }, "300 Bytes statt 9240"},
+        {"DATUM too long", [](auto& kon, auto&) { kon[BookingRecordSize + 2] = 255; },
+         "Datensatz 2: DATUM mit L\xC3\xA4nge 255 (h\xC3\xB6" "chstens 6)"},
+        {"purpose too long", [](auto& kon, auto&) { kon[9] = 26; },
+         "Datensatz 1: VERWENDUNGSZWECK mit L\xC3\xA4nge 26 (h\xC3\xB6" "chstens 25)"},
     };
     Scenario s;
     for (const Case& c : cases) {
@@ -394,6 +398,24 @@ TEST(Companion, AnExportFileIsWholeOrNotThere) {
         EXPECT_EQ(std::distance(fs::directory_iterator(s.Path("zu")), fs::directory_iterator()), 0);
     }
     chmod(s.Path("zu").c_str(), 0700);
+}
+
+// The list must not take the place of the account it lists, nor of its standing orders,
+// whatever the spelling or a link in between.
+TEST(Companion, AnExportIsNotWrittenOverTheAccountItLists) {
+    Scenario s;
+    s.WriteFile("KONTO.KON", Kon(Three));
+    s.WriteFile("KONTO.DAT", Dat(Overdue));
+    fs::create_symlink("KONTO.KON", s.Path("link.csv"));
+    for (const char* target : {"KONTO.KON", "konto.kon", "KONTO.DAT", "link.csv"}) {
+        SCOPED_TRACE(target);
+        auto before = Snapshot(s);
+        Result r = Companion({"--export", "csv", "KONTO", target});
+        EXPECT_EQ(r.Code, 1);
+        EXPECT_NE(r.Err.find("nicht das Konto selbst"), std::string::npos) << r.Err;
+        EXPECT_EQ(Snapshot(s), before);
+    }
+    EXPECT_EQ(Companion({"--export", "csv", "KONTO", "ANDERS.CSV"}).Code, 0);
 }
 
 TEST(Companion, BadAccountsGetAMessageAndNothingIsWritten) {

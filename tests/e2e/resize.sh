@@ -14,9 +14,15 @@ screen_has "Version 1.5" && fail "screen drawn into a window too narrow"
 tm resize-window -t "$E2E_SESSION" -x 60 -y 12
 wait_for_text "Please enlarge the window to at least 80x25"
 
+# Keys typed at the notice would act on a screen the user cannot see: q would quit, J confirm.
+keys q Enter
+sleep 0.3
+[ -f "$E2E_DIR/rc" ] && fail "a key typed at the notice ended the program"
+
 tm resize-window -t "$E2E_SESSION" -x 80 -y 25
 wait_for_text "Version 1.5"
 screen_has "Bitte das Fenster" && fail "notice left on the screen"
+screen_has "Neu" && fail "a key typed at the notice opened a menu"
 [ "$(screen_row 25)" = "$row25" ] || fail "row 25 after resize: $(screen_row 25)"
 # The clock in row 1 may have moved on; the rest of it is the same.
 [ "$(screen_row 1 | cut -c1-60)" = "$(printf '%s' "$row1" | cut -c1-60)" ] || fail "row 1 after resize"
