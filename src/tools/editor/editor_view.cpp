@@ -36,6 +36,10 @@ std::string Padded(unsigned long value, int width) {
     return s;
 }
 
+// Only the movement's own key repeats. A line change that is part of another command (Enter,
+// a word move, a join) must not swallow the keys typed after it while it redraws.
+uint8_t RepeatFor(uint8_t key) { return State.Key == key ? key : 0; }
+
 void AfterVerticalMove() {
     Repeat = 0;
     State.LineBuffer = std::string(LineView(*State.Text, CurIndex()));
@@ -187,7 +191,7 @@ void StartView() {
 void LineDown() {
     EditorState& s = State;
     if (OnLastLine()) return;
-    Repeat = WordStar::CtrlX;
+    Repeat = RepeatFor(WordStar::CtrlX);
     StoreLine();
     uint32_t top = TopLine();
     do {
@@ -208,7 +212,7 @@ void LineDown() {
 void LineUp() {
     EditorState& s = State;
     if (s.LineNo <= 1) return;
-    Repeat = WordStar::CtrlE;
+    Repeat = RepeatFor(WordStar::CtrlE);
     StoreLine();
     uint32_t top = TopLine();
     do {

@@ -134,6 +134,26 @@ TEST(EditorCommands, TabStopsEnterAndSplit) {
     EXPECT_EQ(Saved(s), "abc\r\nd\r\nef");
 }
 
+// Keys that are already waiting when a line change scrolls the window (a paste, fast
+// typing) are typed, not dropped as a held-down movement key would drop them.
+TEST(EditorCommands, TypingAheadOverLineChangesLosesNothing) {
+    Scenario s;
+    s.WriteFile("t.txt", Bytes("abc def\r\nx"));
+    s.Type("t.txt");
+    s.Press(K::Enter);
+    std::string typed;
+    for (int i = 1; i <= 15; ++i) {                   // Enter scrolls from the 11th row on
+        s.Type("Zeile " + std::to_string(i));
+        s.Press(K::Enter);
+        typed += "Zeile " + std::to_string(i) + "\r\n";
+    }
+    s.Press(K::Home);
+    s.Press(K::Backspace);                            // joins back onto the line above
+    s.Type("!");
+    RunEditorOnQueuedKeys(s);
+    EXPECT_EQ(Saved(s), typed.substr(0, typed.size() - 2) + "!abc def\r\nx");
+}
+
 TEST(EditorCommands, ControlCharactersAfterCtrlP) {
     Scenario s;
     OpenEditor(s, "t.txt", "");
