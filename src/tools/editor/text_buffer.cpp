@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include "platform/cp437.h"
 #include "platform/memory.h"
@@ -125,11 +126,21 @@ size_t Workers(size_t bytes) {
 }
 
 // Runs work(0 .. parts - 1), the first on this thread; all have ended when it returns.
+// A part that gets no thread (the process is at its thread limit) runs here instead.
 template <typename Work>
 void RunParts(size_t parts, Work work) {
     std::vector<std::thread> threads;
-    for (size_t i = 1; i < parts; ++i) threads.emplace_back(work, i);
-    work(0);
+    std::vector<size_t> here{0};
+    threads.reserve(parts);
+    here.reserve(parts);
+    for (size_t i = 1; i < parts; ++i) {
+        try {
+            threads.emplace_back(work, i);
+        } catch (const std::system_error&) {
+            here.push_back(i);
+        }
+    }
+    for (size_t i : here) work(i);
     for (std::thread& t : threads) t.join();
 }
 

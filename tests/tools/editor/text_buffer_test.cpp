@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -197,4 +201,31 @@ TEST(TextBuffer, ALargeFileLoadsInPartsAsItWouldLineByLine) {
     std::string saved;
     for (size_t i = 0; i < want.size(); ++i) saved += (i ? "\r\n" : "") + want[i];
     EXPECT_TRUE(Str(s.ReadFile("kopie.txt")) == saved);
+}
+
+// Where the process may start no more threads, a large file still loads, in this thread.
+TEST(TextBuffer, ALargeFileLoadsWithoutThreadsToBeHad) {
+    Scenario s;
+    std::string line(99, 'x');
+    std::string file;
+    for (int i = 0; i < 300000; ++i) file += line + "\r\n";          // 30 MB: several parts
+    s.WriteFile("gross.txt", Bytes(file));
+    chmod(s.Dir().c_str(), 0755);
+    chmod(s.Path("gross.txt").c_str(), 0644);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // As root the limit holds only for another user.
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        rlimit none{1, 1};
+        if (setrlimit(RLIMIT_NPROC, &none) != 0) _exit(3);
+        EditorText t;
+        LoadResult r = LoadText("gross.txt", t);
+        _exit(r.Status && r.Complete && LineCount(t) == 300001 && LineView(t, 299999) == line ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the load ended by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "no other user or limit to be had";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
