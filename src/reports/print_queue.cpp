@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include "platform/backend.h"
 #include "platform/cp437.h"
@@ -209,13 +210,20 @@ std::string PrinterTarget() {
 
 void BeginPrintJob() {
     std::lock_guard lock(S().Mutex);
-    if (!S().ThreadStarted) {
-        std::thread(PrintTask).detach();
-        S().ThreadStarted = true;
-    }
     S().JobOpen = true;
     S().CutOff = false;
     S().OpenTried = S().PrinterOpen;
+    if (!S().ThreadStarted) {
+        try {
+            std::thread(PrintTask).detach();
+            S().ThreadStarted = true;
+        } catch (const std::system_error& e) {
+            // Told like a printer that fails; the next print tries again.
+            PrinterStatus none;
+            none.Errno = e.code().value();
+            Fail(none);
+        }
+    }
 }
 
 void QueuePrinterText(std::string_view text) {

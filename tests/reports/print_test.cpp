@@ -1,8 +1,8 @@
-#include <chrono>
-#include <thread>
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
 #include <chrono>
@@ -253,6 +253,38 @@ TEST(Printer, ACommandFailingAtItsEndCostsNoPrintQueuedMeanwhile) {
     s.WaitIdle();
     ASSERT_TRUE(s.Ended()) << s.Dump();
     EXPECT_EQ(AsText(s.ReadFile("out.prn")), PrinterHeader + Lines(Three(), 1, 3));
+}
+
+// A process that may start no more threads cannot print: that is told like a failing
+// printer, and the account and the program stay as they were.
+TEST(Printer, NoThreadToBeHadIsToldLikeAFailingPrinter) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // As root the limit holds only for another user.
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        int result = 1;
+        {
+            Scenario s;
+            setenv("FINOZA_PRINTER", s.Path("druck.prn").c_str(), 1);
+            StartOn(s, Three());
+            rlimit none{1, 1};
+            if (setrlimit(RLIMIT_NPROC, &none) != 0) _exit(3);
+            PickPrint(s, 1, 3);
+            s.WaitIdle();
+            bool told = s.AnyRowContains("- Druck abgebrochen");
+            s.Press(K::Enter);
+            s.WaitIdle();
+            bool kept = s.ReadFile("KONTO.KON") == KonFile(Three()) && !s.Ended();
+            result = told && kept ? 0 : 1;
+        }
+        _exit(result);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "no other user or limit to be had";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(Printer, NoPrinterSaysSoInAWarningBox) {
