@@ -95,6 +95,20 @@ bool ConfirmShortSave() {
     CloseDialogWindow();
     return yes && end != Key::Esc && end != Key::MouseRight;
 }
+
+// Removes the last echoed character, also when it stands at the end of the row above (the
+// input wrapped there).
+void EraseEcho() {
+    if (WhereX() > 1 || WhereY() == 1) {
+        ConsoleWrite("\b \b");
+        return;
+    }
+    ConsoleRegion r = GetConsoleRegion();
+    int x = r.X2 - r.X1 + 1, y = WhereY() - 1;
+    GotoXY(x, y);
+    ConsoleWriteChar(' ');
+    GotoXY(x, y);
+}
 }  // namespace
 
 std::string ReadFileName() {
@@ -113,12 +127,12 @@ std::string ReadFileName() {
         if (ch == WordStar::Backspace || ch == WordStar::CtrlS) {
             if (!line.empty()) {
                 line.pop_back();
-                ConsoleWrite("\b \b");
+                EraseEcho();
             }
         } else if (ch == WordStar::Esc || ch == WordStar::CtrlA) {
             while (!line.empty()) {
                 line.pop_back();
-                ConsoleWrite("\b \b");
+                EraseEcho();
             }
         } else if (ch == WordStar::CtrlD || ch == WordStar::CtrlF) {
             while (line.size() < PreviousInput.size() && line.size() < 126) {

@@ -242,7 +242,8 @@ void ReplaceCommand(bool ask) {
             std::string& b = s.LineBuffer;
             b.replace(static_cast<size_t>(s.Col - 1), SearchTerm.size(), ReplaceTerm);
             if (b.size() > MaxLineLength) b.resize(MaxLineLength);
-            if (!Options.Backwards) s.Col += static_cast<int>(ReplaceTerm.size());
+            // Past a cut the cursor stops just after the line, where typing could go on.
+            if (!Options.Backwards) s.Col = std::min(s.Col + static_cast<int>(ReplaceTerm.size()), MaxLineLength + 1);
             if (ShowReplacements) ShowLine(s.Row, s.LeftCol + 1, b);
         } else if (!Options.Backwards) {
             ++s.Col;

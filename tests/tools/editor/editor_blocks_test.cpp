@@ -209,3 +209,27 @@ TEST(EditorBlocks, ReadFileInsertsAtTheCursor) {
     EXPECT_EQ(ShownCol(s), 2);
     EXPECT_EQ(Saved(s), "xa\r\nby");
 }
+
+// A name typed past the window's edge wraps onto the next row; removing characters goes
+// back over the wrap, so the prompt shows what will be read.
+TEST(EditorBlocks, RemovingAWrappedFileNameClearsBothRows) {
+    Scenario s;
+    s.WriteFile("ab.txt", Bytes("a\r\nb"));
+    OpenEditor(s, "t.txt", "xy");
+    Command(s, 'r');
+    s.Type(std::string(60, 'x'));                     // 56 on the prompt's row, 4 below
+    s.Press(K::Backspace, 5);
+    s.WaitIdle();
+    EXPECT_EQ(StatusRow(s), "Datei zum Lesen: " + std::string(55, 'x') + " ");
+    s.Type("z");
+    s.Press(K::Esc);                                  // all of it
+    s.Type("ab");
+    s.WaitIdle();
+    EXPECT_EQ(StatusRow(s), "Datei zum Lesen: ab" + std::string(54, ' '));
+    EXPECT_EQ(TextRow(s, 1), "");
+    s.Type(".txt");
+    s.Press(K::Enter);
+    s.WaitIdle();
+    EXPECT_EQ(TextRow(s, 1), "a");
+    EXPECT_EQ(TextRow(s, 2), "bxy");
+}

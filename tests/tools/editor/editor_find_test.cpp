@@ -214,6 +214,22 @@ TEST(EditorSearch, ReplacingCutsAt255AndAKeyStopsTheDrawing) {
     EXPECT_EQ(saved.substr(257), Numbered(500) + "\r\nx");
 }
 
+// A replacement cut off at the line's end leaves the cursor just after the line, in the
+// last column a cursor can reach.
+TEST(EditorSearch, ReplacingAtTheEndOfAFullLineKeepsTheCursorInColumn256) {
+    Scenario s;
+    OpenEditor(s, "t.txt", std::string(250, 'x') + "abcd\r\nzwei");
+    s.Type("\x11" "aabcd\r" + std::string(32, 'q') + "\rj");   // the replacement ends without Enter
+    s.WaitIdle();
+    EXPECT_EQ(ShownLineNo(s), 1);
+    EXPECT_EQ(ShownCol(s), 256);
+    s.Press(K::Left);
+    s.WaitIdle();
+    EXPECT_EQ(ShownCol(s), 255);
+    EndEditor(s, 'j');
+    EXPECT_EQ(Str(s.ReadFile("t.txt")), std::string(250, 'x') + std::string(5, 'q') + "\r\nzwei");
+}
+
 TEST(EditorSearch, RepeatBeforeAnySearchLooksForTheEmptyTerm) {
     Scenario s;
     OpenEditor(s, "t.txt", "abc\r\ndef");
