@@ -153,19 +153,28 @@ TEST(Export, DialogPlacesAndRefusesToBelowFrom) {
 }
 
 TEST(Export, AFailedWriteSaysSoAndLeavesNoList) {
-    Scenario s;
-    SetFileFaultHook([](const char* op, const std::string&) { return std::string(op) == "replace" ? 101 : 0; });
-    StartOn(s, Three());
-    PickPrint(s, 2, 3);
-    s.WaitIdle();
-    EXPECT_TRUE(s.AnyRowContains("KONTO.TXT kann nicht geschrieben werden:")) << s.Dump();
-    EXPECT_TRUE(s.AnyRowContains("Fehler beim Schreiben auf die Platte"));
-    s.Press(K::Enter);
-    s.WaitIdle();
-    SetFileFaultHook(nullptr);
-    EXPECT_FALSE(s.FileExists("KONTO.TXT"));
-    EXPECT_EQ(s.ReadFile("KONTO.KON"), KonFile(Three()));
-    EXPECT_FALSE(s.Ended());
+    const struct {
+        int Code;
+        const char* Shown;                 // cp437, as the box holds it
+    } cases[] = {{101, "Fehler beim Schreiben auf die Platte"}, {150, "Datentr\x84ger schreibgesch\x81tzt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Code);
+        Scenario s;
+        static int code;
+        code = c.Code;
+        SetFileFaultHook([](const char* op, const std::string&) { return std::string(op) == "replace" ? code : 0; });
+        StartOn(s, Three());
+        PickPrint(s, 2, 3);
+        s.WaitIdle();
+        EXPECT_TRUE(s.AnyRowContains("KONTO.TXT kann nicht geschrieben werden:")) << s.Dump();
+        EXPECT_TRUE(s.AnyRowContains(c.Shown)) << s.Dump();
+        s.Press(K::Enter);
+        s.WaitIdle();
+        SetFileFaultHook(nullptr);
+        EXPECT_FALSE(s.FileExists("KONTO.TXT"));
+        EXPECT_EQ(s.ReadFile("KONTO.KON"), KonFile(Three()));
+        EXPECT_FALSE(s.Ended());
+    }
 }
 
 TEST(Printer, ToAFileTargetWithThePclSequences) {
