@@ -360,6 +360,32 @@ TEST(Printer, EscWhileQuitWaitsGivesUpTheRest) {
     EXPECT_TRUE(printer.Bytes().empty());
 }
 
+TEST(Printer, APrinterThatTakesNothingShowsWhyTheWriterWaitsAndEscGivesThePrintUp) {
+    Scenario s;
+    PrinterStandIn& printer = FreshStandIn();
+    printer.SetStalled(true);
+    StartOn(s, NumberedBookings(100));
+    PickPrint(s, 1, 3);
+    s.WaitIdle();
+    EXPECT_TRUE(s.AnyRowContains("Der Drucker arbeitet noch: 4095 Zeichen")) << s.Dump();
+    EXPECT_TRUE(s.AnyRowContains("ESC = den Rest nicht mehr drucken"));
+    s.Press(K::Esc);
+    s.WaitIdle();
+    EXPECT_FALSE(s.AnyRowContains("Der Drucker arbeitet noch")) << s.Dump();
+    EXPECT_TRUE(s.AnyRowContains("Abk\x81rzungen"));
+    PickPrint(s, 1, 2);                    // queued behind what was given up, and kept
+    s.Type("100\r");
+    s.WaitIdle();
+    printer.SetStalled(false);             // the write that hung takes its piece, nothing more
+    Quit(s);
+    ASSERT_TRUE(s.Ended());
+    std::string bytes = AsText(printer.Bytes());
+    std::string last = PrinterHeader + Lines(NumberedBookings(100), 100, 100);
+    ASSERT_GE(bytes.size(), last.size());
+    EXPECT_LT(bytes.size(), 1024u + last.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - last.size()), last);
+}
+
 TEST(Printer, AWriteFailureFreesABlockedWriter) {
     Scenario s;
     PrinterStandIn& printer = FreshStandIn();
