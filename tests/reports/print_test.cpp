@@ -61,6 +61,16 @@ std::string ReadToEnd(const std::string& fifo) {
     return received;
 }
 
+// A stalled printer and a print of 100 bookings, which holds the writer on the full ring.
+PrinterStandIn& StalledPrintOf100(Scenario& s) {
+    PrinterStandIn& printer = FreshStandIn();
+    printer.SetStalled(true);
+    StartOn(s, NumberedBookings(100));
+    PickPrint(s, 1, 3);
+    s.WaitIdle();
+    return printer;
+}
+
 void Quit(Scenario& s) {
     s.Pick(5, 0);
     s.WaitIdle();
@@ -362,11 +372,7 @@ TEST(Printer, EscWhileQuitWaitsGivesUpTheRest) {
 
 TEST(Printer, APrinterThatTakesNothingShowsWhyTheWriterWaitsAndEscGivesThePrintUp) {
     Scenario s;
-    PrinterStandIn& printer = FreshStandIn();
-    printer.SetStalled(true);
-    StartOn(s, NumberedBookings(100));
-    PickPrint(s, 1, 3);
-    s.WaitIdle();
+    PrinterStandIn& printer = StalledPrintOf100(s);
     EXPECT_TRUE(s.AnyRowContains("Der Drucker arbeitet noch: 4095 Zeichen")) << s.Dump();
     EXPECT_TRUE(s.AnyRowContains("ESC = den Rest nicht mehr drucken"));
     s.Press(K::Esc);
@@ -388,11 +394,7 @@ TEST(Printer, APrinterThatTakesNothingShowsWhyTheWriterWaitsAndEscGivesThePrintU
 
 TEST(Printer, AWriteFailureFreesABlockedWriter) {
     Scenario s;
-    PrinterStandIn& printer = FreshStandIn();
-    printer.SetStalled(true);
-    StartOn(s, NumberedBookings(100));
-    PickPrint(s, 1, 3);
-    s.WaitIdle();
+    PrinterStandIn& printer = StalledPrintOf100(s);
     EXPECT_EQ(QueuedPrintChars(), PrintQueueSize - 1);
     printer.FailWrites(EIO);
     s.WaitIdle();
