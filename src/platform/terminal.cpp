@@ -575,7 +575,8 @@ bool TerminalBackend::WaitEvent(KeyEvent& event, int timeoutMs) {
 }
 
 bool TerminalBackend::EventPending() {
-    if (Queue.empty() && Poll(0, true)) ReadInput();
+    // Signals are looked at even while keys wait: a loop that only asks must still end on SIGTERM.
+    if (Poll(0, Queue.empty())) ReadInput();
     return !Queue.empty();
 }
 

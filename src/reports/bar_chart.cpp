@@ -50,8 +50,17 @@ void DrawChart(const Period& p, Real48 income, Real48 expense) {
     ScaleBars(income.Value(), expense.Value(), in, out);
     for (int row : {12, 13}) WriteAtAttr(9, row, ChartAttr, std::string(static_cast<size_t>(in.Length), '\xB1'));
     for (int row : {17, 18}) WriteAtAttr(9, row, ChartAttr, std::string(static_cast<size_t>(out.Length), '\xDB'));
-    WriteAtAttr(8, 22, ChartAttr, "Einnahmen = \xB1\xB1\xB1\xB1\xB1 = " + FormatFixed(income, 5, 2) + " DM");
-    WriteAtAttr(43, 22, ChartAttr, "Ausgaben  = \xDB\xDB\xDB\xDB\xDB = " + FormatFixed(expense, 5, 2) + " DM");
+    std::string inText = "Einnahmen = \xB1\xB1\xB1\xB1\xB1 = " + FormatFixed(income, 5, 2) + " DM";
+    std::string outText = "Ausgaben  = \xDB\xDB\xDB\xDB\xDB = " + FormatFixed(expense, 5, 2) + " DM";
+    // Totals too long for their half of row 22 (only a damaged account gets there) take a row
+    // each, rather than writing over each other and the frame.
+    if (8 + inText.size() < 43 && 43 + outText.size() <= 77) {
+        WriteAtAttr(8, 22, ChartAttr, inText);
+        WriteAtAttr(43, 22, ChartAttr, outText);
+    } else {
+        WriteAtAttr(8, 21, ChartAttr, inText.substr(0, 69));
+        WriteAtAttr(8, 22, ChartAttr, outText.substr(0, 69));
+    }
 }
 
 // The month and year lists; false after Esc.

@@ -114,7 +114,8 @@ void WriteBookingList(PrintTarget target, int from, int to) {
         std::string text = BookingListText(target, records, from, to);
         // Through a temporary file and a rename: a failed export leaves no half list behind.
         IoStatus st = ReplaceFile(name, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
-        if (!st) PrintWarning(Utf8ToCp437(name).substr(0, 20) + " kann nicht geschrieben werden:", RuntimeErrorText(st.code));
+        if (!st) PrintWarning(Utf8ToCp437(name).substr(0, 20) + " kann nicht geschrieben werden:",
+                              Utf8ToCp437(RuntimeErrorText(st.code)));
         return;
     }
     BeginPrintJob();

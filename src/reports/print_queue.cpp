@@ -48,7 +48,8 @@ struct Shared {
     bool JobOpen = false;                  // the writer is inside a print
     bool PrinterOpen = false;              // the print thread holds the target open
     bool OpenTried = false;                // ... or has tried since the print began
-    bool Discard = false;                  // the user gave up what is left
+    bool Discard = false;                  // the user gave up what is left ...
+    uint16_t DiscardTo = 0;                // ... up to here; a later print stays
     bool CutOff = false;                   // the print in the ring was given up after a failure
     bool Failed = false;                   // the failure is not yet reported
     PrinterStatus Failure;
@@ -57,6 +58,19 @@ struct Shared {
 Shared& S() {
     static auto* shared = new Shared;
     return *shared;
+}
+
+long long PrintedChars() {
+    std::lock_guard lock(S().Mutex);
+    return S().Printed;
+}
+
+// The user gives up what waits in the ring; called with the lock held. The print thread drops
+// it when it next looks, which may be only after a write that hangs has returned.
+void GiveUpQueued() {
+    S().Discard = true;
+    S().DiscardTo = S().Ring.QueueHead;
+    S().Work.notify_one();
 }
 
 // A failure to tell the user; called with the lock held.
@@ -83,7 +97,7 @@ void PrintTask() {
     for (;;) {
         S().Work.wait(lock, [&] { return !QueueEmpty(S().Ring) || (printer.Open() && !S().JobOpen); });
         if (S().Discard) {
-            S().Ring.QueueTail = S().Ring.QueueHead;
+            S().Ring.QueueTail = S().DiscardTo;
             S().Discard = false;
             continue;
         }
@@ -138,13 +152,14 @@ void WaitForPrinter(std::unique_lock<std::mutex>& lock, Done done, Keep keepWait
     while (!done()) {
         long long printed = S().Printed;
         if (S().Progress.wait_for(lock, LookInterval, done)) break;
-        if (S().Printed == printed) {
-            NoteForegroundStalled(true);
-            stalled = true;
-        }
+        bool still = S().Printed == printed;
         lock.unlock();
         bool keep = keepWaiting();         // may end the program on SIGTERM or SIGHUP
         lock.lock();
+        if (still && keep) {               // after keepWaiting: what it shows is on the screen
+            NoteForegroundStalled(true);
+            stalled = true;
+        }
         if (!keep) break;
     }
     if (stalled) NoteForegroundStalled(false);
@@ -172,6 +187,45 @@ bool EscTyped() {
         if ((ev.Kind == EventKind::Char && ev.Code == 27) || ev.Kind == EventKind::MouseRight) esc = true;
     }
     return esc;
+}
+
+// The ring is full. A printer that takes nothing for a look gets the box of the program end
+// until it takes characters again; Esc there gives up the rest of the print, so a target
+// that never reads cannot hold the program for good.
+void WaitForRoom(std::unique_lock<std::mutex>& lock) {
+    long long printed = S().Printed;
+    SavedRect under;
+    bool boxShown = false, gaveUp = false;
+    int shown = -1;
+    WaitForPrinter(lock, [] { return !QueueFull(S().Ring) || S().CutOff; }, [&] {
+        long long now = PrintedChars();
+        if (now != printed) {
+            printed = now;
+            EventPending();
+            return true;
+        }
+        if (!boxShown) under = SaveRect(BoxX1, BoxY1, BoxX2, BoxY2);
+        boxShown = true;
+        int left = QueuedPrintChars();
+        if (left != shown) {
+            shown = left;
+            DrawEndBox("Der Drucker arbeitet noch: " + std::to_string(left) + " Zeichen",
+                       "ESC = den Rest nicht mehr drucken");
+        }
+        if (EventPending()) NoteForegroundStalled(false);   // busy with the keys until the next look
+        gaveUp = EscTyped();
+        return !gaveUp;
+    });
+    if (gaveUp) {
+        GiveUpQueued();
+        S().CutOff = true;
+    }
+    if (boxShown) {
+        lock.unlock();
+        RestoreRect(under);
+        PresentScreen();
+        lock.lock();
+    }
 }
 
 std::string Cut(std::string text, size_t room) {
@@ -229,10 +283,7 @@ void BeginPrintJob() {
 void QueuePrinterText(std::string_view text) {
     std::unique_lock lock(S().Mutex);
     for (char c : text) {
-        if (QueueFull(S().Ring)) {
-            WaitForPrinter(lock, [] { return !QueueFull(S().Ring) || S().CutOff; },
-                           [] { EventPending(); return true; });
-        }
+        if (QueueFull(S().Ring)) WaitForRoom(lock);
         if (S().CutOff) return;            // the rest of this print is lost
         bool wasEmpty = QueueEmpty(S().Ring);
         QueuePut(S().Ring, static_cast<uint8_t>(c));
@@ -300,8 +351,7 @@ bool DrainPrintQueue(int maxMs) {
             return true;
         });
         if (gaveUp) {
-            S().Discard = true;
-            S().Work.notify_one();
+            GiveUpQueued();
             complete = false;
         }
     }

@@ -1,4 +1,5 @@
 #include "reports/search.h"
+#include <algorithm>
 #include <vector>
 #include "account/account_file.h"
 #include "account/booking_form.h"
@@ -75,11 +76,20 @@ void ShowHit(int line, const BookingRecord& r, Real48 income, Real48 expense) {
     WriteInWindow(2, line, 15, 5, std::to_string(r.NR));
     WriteInWindow(7, line, 15, 5, FormatDatum(r.DATUM));
     WriteInWindow(17, line, 15, 5, r.VERWENDUNGSZWECK.Text());
-    WriteInWindow(44, line, 15, 5, FormatFixed(r.EINNAHMEN, 5, 2));
-    WriteInWindow(55, line, 15, 5, FormatFixed(r.AUSGABEN, 5, 2));
-    WriteInWindow(65, line, 15, 5, FormatFixed(r.KONTOSTAND, 6, 2));
-    WriteInWindow(2, 17, 10, 5, "Summe der Einnahmen : " + FormatFixed(income, 5, 2) + " DM");
-    WriteInWindow(42, 17, 10, 5, "Summe der Ausgaben : " + FormatFixed(expense, 5, 2) + " DM");
+    // An amount longer than its column moves the ones after it, so no digit is written over.
+    int next = 0;
+    auto put = [&next](int col, int row, int fg, const std::string& text) {
+        col = std::max(col, next);
+        WriteInWindow(col, row, fg, 5, text);
+        next = col + static_cast<int>(text.size()) + 1;
+    };
+    put(44, line, 15, FormatFixed(r.EINNAHMEN, 5, 2));
+    put(55, line, 15, FormatFixed(r.AUSGABEN, 5, 2));
+    put(65, line, 15, FormatFixed(r.KONTOSTAND, 6, 2));
+    next = 0;
+    WriteInWindow(1, 17, 15, 5, std::string(76, ' '));
+    put(2, 17, 10, "Summe der Einnahmen : " + FormatFixed(income, 5, 2) + " DM");
+    put(42, 17, 10, "Summe der Ausgaben : " + FormatFixed(expense, 5, 2) + " DM");
     WriteCentered(25, 1, 80, 0, 7, "         Beliebige [ Taste ] bet\x84tigen  ESC=Ende         ");
 }
 

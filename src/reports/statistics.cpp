@@ -24,13 +24,16 @@ void Take(Extreme& e, const BookingRecord& r, Real48 value) {
 
 void Label(int row, const char* text) { WriteInWindow(10, row, 15, 5, text); }
 
-// An amount in yellow at 36 with "DM", then "am" and the date in white.
+// An amount in yellow at 36 with "DM", then "am" and the date in white. An amount longer
+// than its ten columns moves what follows, so none of its digits is written over.
 void AmountRow(int row, const char* label, Real48 value, const std::string& date) {
     Label(row, label);
-    WriteInWindow(36, row, 14, 5, FormatFixed(value, 6, 2));
-    WriteInWindow(47, row, 14, 5, "DM");
-    WriteInWindow(52, row, 15, 5, "am");
-    WriteInWindow(56, row, 15, 5, date);
+    std::string amount = FormatFixed(value, 6, 2);
+    int shift = std::max(0, static_cast<int>(amount.size()) - 10);
+    WriteInWindow(36, row, 14, 5, amount);
+    WriteInWindow(47 + shift, row, 14, 5, "DM");
+    WriteInWindow(52 + shift, row, 15, 5, "am");
+    WriteInWindow(56 + shift, row, 15, 5, date);
 }
 
 void ExtremeRows(int row, const char* label, const Extreme& e, int year) {

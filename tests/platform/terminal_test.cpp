@@ -539,6 +539,28 @@ TEST(TerminalBackend, IgnoresInterruptSignalsAndKeepsWaiting) {
     EXPECT_EQ(p.Finish(), 0);
 }
 
+// A loop that only asks whether a key waits, as the print does while the printer is stalled.
+TEST(TerminalBackend, EndsOnSigtermWhileAKeyWaitsUnread) {
+    PtyProgram p([](int report) {
+        ResetScreen();
+        SetCursorShape(0x20, 0);
+        PresentScreen();
+        while (!EventPending()) usleep(1000);
+        Tell(report, "k");
+        for (;;) {
+            EventPending();
+            usleep(1000);
+        }
+    });
+    p.Send("x");
+    ASSERT_TRUE(p.WaitReports(1));
+    kill(p.Pid, SIGTERM);
+    int status = p.Finish();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    ExpectTerminalGivenBack(p);
+}
+
 TEST(TerminalBackend, UnknownTerminalTypeIsRefused) {
     int master, slave;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);

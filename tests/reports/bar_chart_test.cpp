@@ -143,6 +143,32 @@ TEST(BarChart, YearlyChartIn2026CountsThisYear) {
     EXPECT_FALSE(s.AnyRowContains("ACHTUNG"));
 }
 
+TEST(BarChart, TotalsTooLongForRow22TakeARowEachInsideTheFrame) {
+    struct Case { const char* name; double income, expense; int inRow; const char* in; const char* out; };
+    const Case cases[] = {
+        {"the most 600 bookings can hold", 59999994, 59999994, 22,
+         "Einnahmen = ▒▒▒▒▒ = 59999994.00 DM", "Ausgaben  = █████ = 59999994.00 DM"},
+        {"damaged amounts", 2e9, 3e12, 21,
+         "Einnahmen = ▒▒▒▒▒ = 2000000000.00 DM", "Ausgaben  = █████ = 3000000000000.00 DM"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        s.SetDate(2026, 12, 23);
+        StartOn(s, Bookings({{"010626", "viel", c.income, 0}, {"020626", "mehr", 0, c.expense}}));
+        s.Pick(3, 2);
+        s.Press(K::Right);
+        s.Press(K::Enter);
+        s.Press(K::Enter);
+        s.WaitIdle();
+        std::string in = Cp(c.in), out = Cp(c.out);
+        EXPECT_EQ(s.Text(8, c.inRow, static_cast<int>(in.size())), in) << s.Dump();
+        EXPECT_EQ(s.Text(c.inRow == 22 ? 43 : 8, 22, static_cast<int>(out.size())), out);
+        EXPECT_EQ(s.Char(77, 22), 0xBA);
+        EXPECT_EQ(s.Char(77, 21), 0xBA);
+    }
+}
+
 TEST(BarChart, PeriodWithoutBookingsSaysSo) {
     struct Case { const char* name; std::vector<K> keys; const char* text; int x1, x2; };
     const Case cases[] = {

@@ -61,6 +61,16 @@ std::string ReadToEnd(const std::string& fifo) {
     return received;
 }
 
+// A stalled printer and a print of 100 bookings, which holds the writer on the full ring.
+PrinterStandIn& StalledPrintOf100(Scenario& s) {
+    PrinterStandIn& printer = FreshStandIn();
+    printer.SetStalled(true);
+    StartOn(s, NumberedBookings(100));
+    PickPrint(s, 1, 3);
+    s.WaitIdle();
+    return printer;
+}
+
 void Quit(Scenario& s) {
     s.Pick(5, 0);
     s.WaitIdle();
@@ -153,19 +163,28 @@ TEST(Export, DialogPlacesAndRefusesToBelowFrom) {
 }
 
 TEST(Export, AFailedWriteSaysSoAndLeavesNoList) {
-    Scenario s;
-    SetFileFaultHook([](const char* op, const std::string&) { return std::string(op) == "replace" ? 101 : 0; });
-    StartOn(s, Three());
-    PickPrint(s, 2, 3);
-    s.WaitIdle();
-    EXPECT_TRUE(s.AnyRowContains("KONTO.TXT kann nicht geschrieben werden:")) << s.Dump();
-    EXPECT_TRUE(s.AnyRowContains("Fehler beim Schreiben auf die Platte"));
-    s.Press(K::Enter);
-    s.WaitIdle();
-    SetFileFaultHook(nullptr);
-    EXPECT_FALSE(s.FileExists("KONTO.TXT"));
-    EXPECT_EQ(s.ReadFile("KONTO.KON"), KonFile(Three()));
-    EXPECT_FALSE(s.Ended());
+    const struct {
+        int Code;
+        const char* Shown;                 // cp437, as the box holds it
+    } cases[] = {{101, "Fehler beim Schreiben auf die Platte"}, {150, "Datentr\x84ger schreibgesch\x81tzt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Code);
+        Scenario s;
+        static int code;
+        code = c.Code;
+        SetFileFaultHook([](const char* op, const std::string&) { return std::string(op) == "replace" ? code : 0; });
+        StartOn(s, Three());
+        PickPrint(s, 2, 3);
+        s.WaitIdle();
+        EXPECT_TRUE(s.AnyRowContains("KONTO.TXT kann nicht geschrieben werden:")) << s.Dump();
+        EXPECT_TRUE(s.AnyRowContains(c.Shown)) << s.Dump();
+        s.Press(K::Enter);
+        s.WaitIdle();
+        SetFileFaultHook(nullptr);
+        EXPECT_FALSE(s.FileExists("KONTO.TXT"));
+        EXPECT_EQ(s.ReadFile("KONTO.KON"), KonFile(Three()));
+        EXPECT_FALSE(s.Ended());
+    }
 }
 
 TEST(Printer, ToAFileTargetWithThePclSequences) {
@@ -383,13 +402,31 @@ TEST(Printer, EscWhileQuitWaitsGivesUpTheRest) {
     EXPECT_TRUE(printer.Bytes().empty());
 }
 
+TEST(Printer, APrinterThatTakesNothingShowsWhyTheWriterWaitsAndEscGivesThePrintUp) {
+    Scenario s;
+    PrinterStandIn& printer = StalledPrintOf100(s);
+    EXPECT_TRUE(s.AnyRowContains("Der Drucker arbeitet noch: 4095 Zeichen")) << s.Dump();
+    EXPECT_TRUE(s.AnyRowContains("ESC = den Rest nicht mehr drucken"));
+    s.Press(K::Esc);
+    s.WaitIdle();
+    EXPECT_FALSE(s.AnyRowContains("Der Drucker arbeitet noch")) << s.Dump();
+    EXPECT_TRUE(s.AnyRowContains("Abk\x81rzungen"));
+    PickPrint(s, 1, 2);                    // queued behind what was given up, and kept
+    s.Type("100\r");
+    s.WaitIdle();
+    printer.SetStalled(false);             // the write that hung takes its piece, nothing more
+    Quit(s);
+    ASSERT_TRUE(s.Ended());
+    std::string bytes = AsText(printer.Bytes());
+    std::string last = PrinterHeader + Lines(NumberedBookings(100), 100, 100);
+    ASSERT_GE(bytes.size(), last.size());
+    EXPECT_LT(bytes.size(), 1024u + last.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - last.size()), last);
+}
+
 TEST(Printer, AWriteFailureFreesABlockedWriter) {
     Scenario s;
-    PrinterStandIn& printer = FreshStandIn();
-    printer.SetStalled(true);
-    StartOn(s, NumberedBookings(100));
-    PickPrint(s, 1, 3);
-    s.WaitIdle();
+    PrinterStandIn& printer = StalledPrintOf100(s);
     EXPECT_EQ(QueuedPrintChars(), PrintQueueSize - 1);
     printer.FailWrites(EIO);
     s.WaitIdle();

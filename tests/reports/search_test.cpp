@@ -135,6 +135,18 @@ TEST(Search, ByPatternListsEveryHitUntilEsc) {
     EXPECT_TRUE(s.Tones().empty());
 }
 
+TEST(Search, AnAmountLongerThanItsColumnMovesTheNextOne) {
+    Scenario s;
+    StartOn(s, Bookings({{"011226", "Erbschaft", 200000000, 0}}));
+    s.Pick(3, 3);
+    s.Press(K::End);
+    s.Press(K::Enter);
+    s.Press(K::Enter);                     // the empty pattern: every booking
+    s.WaitIdle();
+    EXPECT_EQ(s.Text(45, 9, 33), "200000000.00  0.00   200000000.00") << s.Dump();
+    EXPECT_EQ(s.Text(3, 23, 37), "Summe der Einnahmen : 200000000.00 DM");
+}
+
 TEST(Search, ByDateScrollsFromTheFourteenthHit) {
     std::vector<Booked> rows;
     std::vector<std::string> names;

@@ -118,6 +118,28 @@ TEST(Statistics, AnAllNegativeAccount) {
     EXPECT_SHOWS(s, 16, "Grund               :                   ");
 }
 
+// The starting values of an empty account and a deep overdraft take more than the amount's
+// columns: "DM", "am" and the date move behind them instead of writing over their digits.
+TEST(Statistics, AnAmountLongerThanItsColumnsMovesTheRestOfItsRow) {
+    Scenario s;
+    s.SetDate(2026, 12, 23);
+    StartOn(s, {});
+    s.Pick(3, 5);
+    s.WaitIdle();
+    EXPECT_SHOWS(s, 14, "Letzter Kontostand  :       0.00     DM   am  ..19 ");
+    EXPECT_SHOWS(s, 17, "Tiefster Kontostand :     100000000.00 DM   am  ..19 ");
+    EXPECT_SHOWS(s, 21, Cp("Höchste Ausgabe     :     -100000000.00 DM   am  ..19 "));
+    EXPECT_EQ(s.Attr(51, 17), 0x5E);       // the moved DM still yellow
+    EXPECT_EQ(s.Attr(56, 17), 0x5F);
+
+    Scenario deep;
+    deep.SetDate(2026, 12, 23);
+    StartOn(deep, Bookings({{"011226", "Buergschaft", 0, 12345678.9}}));
+    deep.Pick(3, 5);
+    deep.WaitIdle();
+    EXPECT_SHOWS(deep, 14, "Letzter Kontostand  :     -12345678.90 DM   am  01.12.2026 ");
+}
+
 TEST(Evaluations, ADamagedAccountIsShownAsItLiesAndStaysUnchanged) {
     std::vector<uint8_t> bad(BookingRecordSize, 0xFF);   // length bytes 255, amounts of exponent 255
     bad[0] = 2;
