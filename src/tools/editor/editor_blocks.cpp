@@ -114,15 +114,6 @@ void InsertText(EditorText& chain) {
     }
 }
 
-void AfterBlockCommand() {
-    EditorState& s = Editor();
-    if (s.ShowStatus) {
-        StatusLine();
-    } else {
-        StoreLine();
-        ShowLine(1, s.LeftCol + 1, LineView(*s.Text, TopLine()));
-    }
-}
 
 void DeleteBlock() {
     EditorState& s = Editor();
@@ -143,7 +134,7 @@ void DeleteBlock() {
             StartView();
         }
     }
-    AfterBlockCommand();
+    RestoreStatusRow();
 }
 
 void CopyBlock() {
@@ -152,7 +143,7 @@ void CopyBlock() {
         EditorText chain = CopyBlockText(m);
         InsertText(chain);
     }
-    AfterBlockCommand();
+    RestoreStatusRow();
 }
 
 void MoveBlock() {
@@ -161,7 +152,7 @@ void MoveBlock() {
     bool several = m.Begin.LineNo != m.End.LineNo;
     if (m.Cancelled || !BlockValid(m) ||
         (several && m.Target.LineNo >= m.Begin.LineNo && m.Target.LineNo <= m.End.LineNo)) {
-        AfterBlockCommand();
+        RestoreStatusRow();
         return;
     }
     EditorText& text = *s.Text;

@@ -23,7 +23,6 @@ bool BlockValid(const BlockMarks& marks);
 EditorText CopyBlockText(const BlockMarks& marks);
 // Inserts the lines at the cursor and takes them over; the cursor stays at their start.
 void InsertText(EditorText& chain);
-void AfterBlockCommand();
 
 void DeleteBlock();
 void CopyBlock();

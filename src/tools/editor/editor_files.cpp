@@ -163,7 +163,7 @@ void WriteBlock() {
             if (!st && created) Warn("Block nicht geschrieben: " + Reason(st.code), "Die Datei bleibt, wie sie war.");
         }
     }
-    AfterBlockCommand();
+    RestoreStatusRow();
 }
 
 void ReadFile() {
@@ -177,7 +177,7 @@ void ReadFile() {
         if (!TextEmpty(chain)) InsertText(chain);
         break;
     }
-    AfterBlockCommand();
+    RestoreStatusRow();
 }
 
 void InitTextEditor() {

@@ -105,15 +105,6 @@ bool FindNext() {
     return true;
 }
 
-void RestoreStatus() {
-    EditorState& s = Editor();
-    if (s.ShowStatus) {
-        StatusLine();
-    } else {
-        StoreLine();
-        ShowLine(1, s.LeftCol + 1, LineView(*s.Text, TopLine()));
-    }
-}
 
 // The question blinks: the cursor changes between it and the occurrence until J, N or ^U.
 uint8_t AskReplace() {
@@ -200,7 +191,7 @@ void FindCommand(bool ask) {
             NotFound();
         }
     }
-    RestoreStatus();
+    RestoreStatusRow();
 }
 
 void ReplaceCommand(bool ask) {

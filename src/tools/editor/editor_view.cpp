@@ -134,6 +134,15 @@ void StatusLine() {
     StatusText(1, fixed, true, true);
 }
 
+void RestoreStatusRow() {
+    if (State.ShowStatus) {
+        StatusLine();
+    } else {
+        StoreLine();
+        ShowLine(1, State.LeftCol + 1, LineView(*State.Text, TopLine()));
+    }
+}
+
 void ShowPosition() {
     int digits = static_cast<int>(std::to_string(State.LineNo).size());
     int shift = std::max(0, digits - 5);

@@ -38,6 +38,8 @@ void PadLine();
 uint32_t TopLine();                        // index of the line on text row 1
 void StartView();
 void StatusLine();
+// After a prompt in row 1: the status line again, or the text's first row when it is hidden.
+void RestoreStatusRow();
 void ShowPosition();
 void ShowLine(int row, int from, std::string_view s);
 void ShowCell(int row, int col, uint8_t ch);   // one cell of the cursor's row, as ShowLine would
