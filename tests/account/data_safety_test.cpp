@@ -59,6 +59,22 @@ std::string MakeTempDir() {
     char* dir = mkdtemp(pattern);
     return dir ? dir : "";
 }
+
+// In a child process: a private mount namespace with a 64 KB tmpfs on `dir`.
+bool MountSmallTmpfs(const std::string& dir) {
+    if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    return mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") == 0;
+}
+
+// The child's exit code (-1 when a signal ended it); the directory goes either way.
+int ChildOutcome(pid_t child, const std::string& dir) {
+    int status = 0;
+    pid_t got = waitpid(child, &status, 0);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return got == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 }  // namespace
 
 // No temporary of a save is left (backups, hidden as well, may be).
@@ -150,9 +166,7 @@ TEST(DataSafety, AFullDiskKeepsTheOldFile) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) _exit(NoMount);
-        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(NoMount);
-        if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) _exit(NoMount);
+        if (!MountSmallTmpfs(dir)) _exit(NoMount);
         if (chdir(dir.c_str()) != 0) _exit(NoMount);
         static std::vector<uint8_t> old = Version(1, 300);   // 15900 bytes
         Spit("KONTO.KON", old);
@@ -172,12 +186,8 @@ TEST(DataSafety, AFullDiskKeepsTheOldFile) {
         SaveBookings();
         _exit(SaveWorked);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    int outcome = WEXITSTATUS(status);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    int outcome = ChildOutcome(child, dir);
+    ASSERT_GE(outcome, 0) << "the child ended by a signal";
     if (outcome == NoMount) GTEST_SKIP() << "no tmpfs can be mounted here";
     EXPECT_NE(outcome, Changed) << "the account file changed";
     EXPECT_NE(outcome, WrongCode) << "no run-time error 101 was reported";
@@ -228,9 +238,7 @@ TEST(DataSafety, OnAFullDiskTheEntryWaitsForRoomAndSaves) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) _exit(NoMount);
-        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(NoMount);
-        if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) _exit(NoMount);
+        if (!MountSmallTmpfs(dir)) _exit(NoMount);
         Scenario s;
         if (chdir(dir.c_str()) != 0) _exit(NoMount);
         std::vector<uint8_t> old = Version(1, 300);
@@ -257,12 +265,8 @@ TEST(DataSafety, OnAFullDiskTheEntryWaitsForRoomAndSaves) {
         if (s.Ended() || Slurp("KONTO.KON").size() != 301 * BookingRecordSize) _exit(NotSaved);
         _exit(NoTemporaries(".") ? Saved : TempLeft);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    int outcome = WEXITSTATUS(status);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    int outcome = ChildOutcome(child, dir);
+    ASSERT_GE(outcome, 0) << "the child ended by a signal";
     if (outcome == NoMount) GTEST_SKIP() << "no tmpfs can be mounted here";
     EXPECT_NE(outcome, NoBox) << "no question on the full disk";
     EXPECT_NE(outcome, Changed) << "the account changed";
