@@ -238,8 +238,9 @@ TEST(Printer, ProblemsAreToldOnceAndLoseNothing) {
             PickPrint(s, 1, 3);
         }
         s.WaitIdle();
-        if (std::string(c.name) == "a command that fails") {
-            // The command ends only after its input: the failure shows at the end.
+        if (std::string(c.name) == "a command that fails" && !s.AnyRowContains(c.line2)) {
+            // The command ends only after its input: unless it has ended while the print
+            // waited on it, the failure shows at the end.
             Quit(s);
         }
         EXPECT_TRUE(ShowsSoon(s, c.line2)) << s.Dump();
