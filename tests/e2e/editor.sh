@@ -40,8 +40,8 @@ keys End
 expect_cols 7 18 - "Spalte 11 "
 keys C-PgDn
 wait_for_text "Zeile 3 "
-sleep 0.1
-[ "$(tm display-message -t "$E2E_SESSION" -p '#{cursor_x},#{cursor_y}')" = "15,9" ] ||
+cursor_at() { [ "$(tm display-message -t "$E2E_SESSION" -p '#{cursor_x},#{cursor_y}')" = "$1" ]; }
+wait_until 5 cursor_at 15,9 ||
     fail "cursor after ^Q C: $(tm display-message -t "$E2E_SESSION" -p '#{cursor_x},#{cursor_y}')"
 keys C-PgUp
 

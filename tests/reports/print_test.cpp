@@ -254,9 +254,10 @@ TEST(Printer, ProblemsAreToldOnceAndLoseNothing) {
 
 TEST(Printer, ACommandFailingAtItsEndCostsNoPrintQueuedMeanwhile) {
     Scenario s;
-    // The first run takes its whole print, waits a while and fails; later runs succeed.
+    // The first run takes its whole print, waits long enough for the second print to queue
+    // behind it and fails; later runs succeed.
     setenv("FINOZA_PRINTER",
-           "|sh -c 'if [ -e erster ]; then cat >> out.prn; else : > erster; cat >/dev/null; sleep 1; exit 3; fi'", 1);
+           "|sh -c 'if [ -e erster ]; then cat >> out.prn; else : > erster; cat >/dev/null; sleep 2; exit 3; fi'", 1);
     StartOn(s, Three());
     PickPrint(s, 1, 3);
     s.WaitIdle();
