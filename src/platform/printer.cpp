@@ -97,8 +97,10 @@ bool SplitPrinterCommand(const std::string& command, std::vector<std::string>& w
             word.clear();
             inWord = false;
         } else if (IsShellSyntax(c)) {
-            why = std::string("Befehl ohne Shell: kein ") + c + " m\x94glich";
-            return false;
+            // Redirections and pipes are the user's own command line: the shell runs it as
+            // written, nothing of an account is ever put into it.
+            words = {"/bin/sh", "-c", command};
+            return true;
         } else {
             word += c;
             inWord = true;

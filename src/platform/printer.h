@@ -1,6 +1,7 @@
-// The printer behind the background print: a device or file path, or "|command" whose words
-// are started without a shell and fed through a pipe. Only the print thread opens, writes and
-// closes; tests install a stand-in that records the bytes and can stall.
+// The printer behind the background print: a device or file path, or "|command" fed through
+// a pipe, its words started directly or, where it needs one, by the shell. Only the print
+// thread opens, writes and closes; tests install a stand-in that records the bytes and can
+// stall.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +13,9 @@
 std::string PrinterTargetName();
 
 // "|lp -o raw" → {"lp", "-o", "raw"}. Blanks separate words, '...' and "..." keep blanks in
-// one. Redirections, pipes, ; & $ and ` would need a shell, which is never started for this
-// text: false, with the reason in German (cp437) in `why`.
+// one. A command with redirections, pipes, ; & $ or ` outside quotes is run by /bin/sh -c as
+// it stands. False, with the reason in German (cp437) in `why`, for an empty command or an
+// open quote.
 bool SplitPrinterCommand(const std::string& command, std::vector<std::string>& words, std::string& why);
 
 struct PrinterStatus {

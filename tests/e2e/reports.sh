@@ -1,7 +1,7 @@
 #!/bin/bash
 # The evaluations in a real terminal: the chart, the search and the statistics in their
-# places and colours, printing through a command started without a shell and into a file,
-# a redirection refused, and SIGTERM while a stalled printer holds the rest of a print.
+# places and colours, printing through a command started without a shell, through the shell
+# and into a file, and SIGTERM while a stalled printer holds the rest of a print.
 source "$(dirname "$0")/common.bash"
 DIR=$E2E_DIR
 mkdir "$DIR/konten"
@@ -103,27 +103,17 @@ wait_for_end
 same_bytes "$DIR/konten/out.prn"
 cmp -s "$DIR/konten/KONTO.KON" "$DIR/original" || fail "the account changed"
 
-# --- an explicit shell, and a plain file, give the same bytes ------------------------------
-for target in "|sh -c \"cat > $DIR/konten/sh.prn\"" "$DIR/konten/file.prn"; do
+# --- a redirection, an explicit shell and a plain file give the same bytes -----------------
+for target in "|cat > $DIR/konten/redirect.prn" "|sh -c \"cat > $DIR/konten/sh.prn\"" \
+              "$DIR/konten/file.prn"; do
     start "$target"
     print_all
     quit
     wait_for_end
 done
+same_bytes "$DIR/konten/redirect.prn"
 same_bytes "$DIR/konten/sh.prn"
 same_bytes "$DIR/konten/file.prn"
-
-# --- a redirection would need a shell: refused with a message, nothing written -------------
-start "|cat > $DIR/konten/redirect.prn"
-keys o d
-wait_for_text "Auf Drucker"
-keys Enter
-wait_for_text "Befehl ohne Shell: kein > möglich"
-keys Enter
-wait_gone "ACHTUNG"
-quit
-wait_for_end
-[ ! -e "$DIR/konten/redirect.prn" ] || fail "the redirection was run"
 
 # --- SIGTERM while a FIFO nobody reads holds the print: the end waits a few seconds --------
 mkfifo "$DIR/konten/stall.fifo"

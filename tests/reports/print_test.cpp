@@ -203,16 +203,25 @@ TEST(Printer, ToAFileTargetWithThePclSequences) {
               PrinterHeader + Lines(Three(), 1, 3) + PrinterHeader + Lines(Three(), 3, 3));
 }
 
-TEST(Printer, ToACommandStartedWithoutAShell) {
-    Scenario s;
-    setenv("FINOZA_PRINTER", "|tee 'aus druck.prn'", 1);
-    StartOn(s, Three());
-    PickPrint(s, 1, 3);
-    s.WaitIdle();
-    Quit(s);
-    ASSERT_TRUE(s.Ended());
-    EXPECT_EQ(s.ExitCode(), 0);
-    EXPECT_EQ(AsText(s.ReadFile("aus druck.prn")), PrinterHeader + Lines(Three(), 1, 3));
+TEST(Printer, ToACommandWithItsWordsOrThroughTheShell) {
+    struct Case { const char* target; const char* file; };
+    const Case cases[] = {
+        {"|tee 'aus druck.prn'", "aus druck.prn"},   // started directly, the quotes hold the blank
+        {"|cat > out.prn", "out.prn"},               // a redirection is the shell's
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        Scenario s;
+        setenv("FINOZA_PRINTER", c.target, 1);
+        InstallBackgroundPrint();          // the target is chosen at start-up
+        StartOn(s, Three());
+        PickPrint(s, 1, 3);
+        s.WaitIdle();
+        Quit(s);
+        ASSERT_TRUE(s.Ended()) << s.Dump();
+        EXPECT_EQ(s.ExitCode(), 0);
+        EXPECT_EQ(AsText(s.ReadFile(c.file)), PrinterHeader + Lines(Three(), 1, 3));
+    }
 }
 
 TEST(Printer, ProblemsAreToldOnceAndLoseNothing) {
@@ -221,7 +230,7 @@ TEST(Printer, ProblemsAreToldOnceAndLoseNothing) {
         {"a directory", "DIR", "ist ein Verzeichnis - Druck abgebrochen", false},
         {"a command that does not exist", "|finoza-kein-solcher-befehl -x", "nicht gefunden - Druck abgebrochen", false},
         {"a command that fails", "|sh -c 'cat >/dev/null; exit 3'", "Befehl endete mit Code 3 - Druck abgebrochen", false},
-        {"a redirection needs a shell", "|cat > out.prn", "Befehl ohne Shell: kein > m\x94glich", true},
+        {"a quote left open", "|tee 'out.prn", "Befehl: Anf\x81hrungszeichen nicht geschlossen", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
