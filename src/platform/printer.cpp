@@ -120,7 +120,7 @@ bool SplitPrinterCommand(const std::string& command, std::vector<std::string>& w
 
 std::string PrinterStatusText(const PrinterStatus& status) {
     if (!status.Why.empty()) return status.Why;
-    if (status.ExitCode > 128) return "Befehl abgebrochen (Signal " + std::to_string(status.ExitCode - 128) + ")";
+    if (status.ExitCode > 128) return "Befehl endete: Signal " + std::to_string(status.ExitCode - 128);
     if (status.ExitCode != 0) return "Befehl endete mit Code " + std::to_string(status.ExitCode);
     switch (status.Errno) {
     case 0: return "kein Fehler";
@@ -129,7 +129,7 @@ std::string PrinterStatusText(const PrinterStatus& status) {
     case EPERM: return "Zugriff verweigert";
     case EISDIR: return "ist ein Verzeichnis";
     case ENOTDIR: return "Pfad nicht gefunden";
-    case EPIPE: return "Befehl nimmt keine Daten mehr an";
+    case EPIPE: return "Befehl liest nicht mehr";
     case ENOSPC: return "Platte voll";
     case EROFS: return "schreibgesch\x81tzt";
     case ENXIO:

@@ -314,8 +314,10 @@ bool TakePrinterFailure(std::string& line1, std::string& line2) {
     if (!S().Failed) return false;
     S().Failed = false;
     std::string target = S().Target.empty() ? std::string() : Utf8ToCp437(S().Target);
-    line1 = Cut("Drucker " + target + ":", 48);
-    line2 = Cut(PrinterStatusText(S().Failure) + " - Druck abgebrochen", 48);
+    // As wide as the box at the end of the program, the narrower of the two that show it.
+    constexpr size_t Room = BoxX2 - BoxX1 - 1;
+    line1 = Cut("Drucker " + target + ":", Room);
+    line2 = Cut(PrinterStatusText(S().Failure) + " - Druck abgebrochen", Room);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -258,6 +259,41 @@ TEST(Printer, ProblemsAreToldOnceAndLoseNothing) {
         EXPECT_FALSE(s.AnyRowContains(c.line2)) << s.Dump();
         EXPECT_EQ(s.ReadFile("KONTO.KON"), KonFile(Three()));
         EXPECT_FALSE(s.FileExists("out.prn"));
+    }
+}
+
+// Told in the warning box after the print or in the box at the end of the program: either
+// way the whole reason shows, and a long target name stays inside the frame.
+TEST(Printer, AFailureIsToldInFullInsideItsBox) {
+    struct Case { const char* name; std::string target; int writeErr; const char* line2; };
+    const Case cases[] = {
+        {"a command that stops reading", "", EPIPE, "Befehl liest nicht mehr - Druck abgebrochen"},
+        {"a command ended by a signal",
+         "|sh -c 'cat >/dev/null; kill -TERM $$' ein-recht-langer-name-des-druckers", 0,
+         "Befehl endete: Signal 15 - Druck abgebrochen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        if (c.writeErr) {
+            FreshStandIn().FailWrites(c.writeErr);
+        } else {
+            RemovePrinterStandIn();
+            setenv("FINOZA_PRINTER", c.target.c_str(), 1);
+        }
+        InstallBackgroundPrint();          // the target is chosen at start-up
+        StartOn(s, Three());
+        PickPrint(s, 1, 3);
+        s.WaitIdle();
+        if (!s.AnyRowContains(c.line2)) Quit(s);
+        ASSERT_TRUE(ShowsSoon(s, c.line2)) << s.Dump();
+        int row = s.FindRow(c.line2);
+        for (int r : {row - 1, row}) {
+            std::string text = s.Row(r);
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\xBA'), 2) << s.Dump();   // both sides of the frame
+        }
+        s.Press(K::Enter);
+        s.WaitIdle();
     }
 }
 
