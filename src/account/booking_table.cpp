@@ -53,6 +53,9 @@ void Save(const char* place, bool truncate) {
         options.KeepBackup = true;         // the state before this save stays one step back
         return ReplaceFile(AccountFileName(), SavedFileBytes(old, truncate), options);
     });
+    // The standing orders' backup goes with the account's, so that a restore never brings
+    // back due dates whose bookings stay in the account (or the other way round).
+    KeepCurrentAsBackup(StandingOrderPartner(AccountFileName()));
     RechainUnloaded = false;
     if (truncate && UnloadedAt != 0) UnloadedAt = OffsetOf(Count);
 }

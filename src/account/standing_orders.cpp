@@ -20,6 +20,7 @@ constexpr size_t FileBytes = size_t{StandingOrderSlots} * StandingOrderRecordSiz
 std::array<StandingOrderEntry, StandingOrderSlots> Table;
 std::array<std::array<uint8_t, StandingOrderRecordSize>, StandingOrderSlots> Raw{};
 std::string FileName;                      // of the last run
+bool DebitSave = false;                    // the debiting's save, the account's just done
 
 template <int N>
 void KeepOrWrite(const ShortString<N>& value, uint8_t* at) {
@@ -165,21 +166,29 @@ void SaveDebitedBookings() {
     if (IoStatus st = WriteDebitIntent(AccountFileName(), SavedFileBytes(account, false), slots); !st)
         Fail(st.code, "SaveDebitedBookings");
     SaveBookings();
+    DebitSave = true;
     SaveStandingOrders();
+    DebitSave = false;
     if (IoStatus st = ClearDebitIntent(AccountFileName()); !st) Fail(st.code, "SaveDebitedBookings");
 }
 
 void SaveStandingOrders() {
     if (FileName.empty()) FileName = StandingOrderPartner(AccountFileName());
-    SaveOrStop("SaveStandingOrders", FileName, [] {
-        std::vector<uint8_t> bytes;
+    bool changed = false;
+    SaveOrStop("SaveStandingOrders", FileName, [&changed] {
+        std::vector<uint8_t> bytes, old;
         if (IoStatus st = SlotFileBytes(bytes); !st) return st;
-        // A new file is as private as its account; the state before this save stays one step back.
+        changed = ReadWholeFile(FileName, old) && old != bytes;
+        // A new file is as private as its account; the state before a change stays one step
+        // back. Writing the same bytes again keeps the backup: it still pairs with the account's.
         SaveOptions options;
         options.ModeLike = AccountFileName();
-        options.KeepBackup = true;
+        options.KeepBackup = changed;
         return ReplaceFile(FileName, bytes, options);
     });
+    // Changed on its own (not by the debiting, whose account was saved just before): the
+    // account's backup becomes the account as it stands, the other half of the state undone.
+    if (changed && !DebitSave) KeepCurrentAsBackup(AccountFileName());
 }
 
 void ResetStandingOrders() {

@@ -366,6 +366,7 @@ int Check(const Io& io, const Request& q) {
         std::vector<uint8_t> repaired = RepairedAccountBytes(a, r);
         if (IoStatus st = ReplaceFile(a.File, repaired, SaveOptions{.KeepBackup = true, .ModeLike = {}}); !st)
             return Fail(io, IoMessage(a.File, st.code));
+        KeepCurrentAsBackup(dat);          // the pair a restore brings back
         io.Out << "Repariert:";
         if (r.WrongNumbers) io.Out << LocaleText(" NR neu gez\x84hlt;");
         if (r.FirstBrokenChain) io.Out << " Kontostand ab Datensatz " << r.FirstBrokenChain << " neu berechnet;";

@@ -287,13 +287,14 @@ int CopyInto(const std::string& from, int toFd) {
 }
 
 // The file as it is becomes the backup: a second name for it (or a copy), put in place by a
-// rename, so a kill leaves the old backup or the new one. errno.
-int KeepBackup(const Place& p, const struct stat& old) {
+// rename, so a kill leaves the old backup or the new one. A file that stays in place is
+// copied, so that it never shares its inode with its own backup. errno.
+int KeepBackup(const Place& p, const struct stat& old, bool copy = false) {
     std::string temp;
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = p.Dir + "/" + TempPrefix(p) + std::to_string(::getpid()) + "-" + std::to_string(100 + attempt);
         if (ActiveTemps.count(temp)) continue;
-        int refused = Fault("link", p.Path());
+        int refused = copy ? EPERM : Fault("link", p.Path());
         if (!refused && ::link(p.Path().c_str(), temp.c_str()) == 0) break;
         if (!refused && errno == EEXIST) continue;
         int fd = CreateTemp(p, 0600, temp);
@@ -439,6 +440,14 @@ IoStatus ReplaceFile(const std::string& name, std::span<const uint8_t> bytes, co
 std::string BackupName(const std::string& name) {
     std::string path = BackupPath(FileBehind(name));
     return FileNameFromUtf8(path.rfind("./", 0) == 0 ? path.substr(2) : path);
+}
+
+IoStatus KeepCurrentAsBackup(const std::string& name) {
+    Place p = FileBehind(name);
+    struct stat st {};
+    if (::stat(p.Path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    if (int err = KeepBackup(p, st, true)) return {RuntimeCodeFromErrno(err)};
+    return {};
 }
 
 bool BackupExists(const std::string& name) {

@@ -74,6 +74,9 @@ IoStatus CheckWritable(const std::string& name);
 // has an account's extension and the picker does not list hidden files.
 std::string BackupName(const std::string& name);
 bool BackupExists(const std::string& name);
+// Makes a copy of the file as it is now its backup, without a save: when one file of a pair
+// is saved, the other's backup then belongs to the same moment. Nothing when there is no file.
+IoStatus KeepCurrentAsBackup(const std::string& name);
 // Swaps the backup and the file, so a second restore undoes the first; without a file, the
 // backup becomes the file. 2 when there is no backup.
 IoStatus RestoreBackup(const std::string& name);

@@ -188,10 +188,11 @@ int RunProgram(const std::string& path, const std::vector<std::string>& args) {
         Last.Started = true;
         if (WIFEXITED(status)) Last.ExitStatus = WEXITSTATUS(status);
         if (WIFSIGNALED(status)) Last.Signal = WTERMSIG(status);
-        if (terminal) SetForeground(getpgrp());
     } else {
         Last.Error = StartError(err);
     }
+    // Also after a failed exec: the child had already taken the terminal's foreground.
+    if (terminal) SetForeground(getpgrp());
 
     sigaction(SIGCHLD, &oldChild, nullptr);
     for (int i = 0; i < 3; ++i) sigaction(TypedSignals[i], &oldTyped[i], nullptr);

@@ -148,8 +148,9 @@ bool Repeatable(const std::string& name) {
     return true;
 }
 
-// The pass's system calls in order, by name, from the marker on.
-std::vector<std::string> PassSyscalls(const std::string& traceFile) {
+// The pass's system calls in order, by name, from the marker on; `before` counts those of
+// each name traced before it (the read of the start byte), which strace's "when" counts too.
+std::vector<std::string> PassSyscalls(const std::string& traceFile, std::map<std::string, int>& before) {
     std::ifstream in(traceFile);
     std::vector<std::string> calls;
     bool started = false;
@@ -161,6 +162,7 @@ std::vector<std::string> PassSyscalls(const std::string& traceFile) {
             started = true;
             continue;
         }
+        if (!started) ++before[name];
         if (started && name != "exit_group" && Repeatable(name)) calls.push_back(name);
     }
     return calls;
@@ -178,13 +180,13 @@ TEST(DebitingKill, AKillAtEachSystemCallOfThePassBooksEveryPeriodOnce) {
     std::string trace = s.Dir() + "/../" + fs::path(s.Dir()).filename().string() + ".trace";
     int status = 0;
     if (!PassUnderStrace({"-o", trace}, status)) GTEST_SKIP() << "strace cannot attach here";
-    std::vector<std::string> calls = PassSyscalls(trace);
+    std::map<std::string, int> seen;
+    std::vector<std::string> calls = PassSyscalls(trace, seen);
     fs::remove(trace);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_GT(calls.size(), 20u);
     EXPECT_EQ(Files(s).Kon, reference.Kon);
 
-    std::map<std::string, int> seen;
     int killed = 0;
     for (size_t i = 0; i < calls.size(); ++i) {
         const std::string& name = calls[i];

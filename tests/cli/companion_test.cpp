@@ -514,6 +514,47 @@ TEST(Companion, TheNoteOfAKilledPassCountsForTheReports) {
     EXPECT_FALSE(s.FileExists("KONTO.DAT.neu"));
 }
 
+// Whatever the screens save after a debiting, the two backups stay one state: after a
+// restore every due period is either booked or still due, never both and never neither.
+TEST(Companion, RestoreAfterTheScreensSavedKeepsBookingsAndDueDatesTogether) {
+    const size_t periods = 9, salary = Salary.size();
+    struct Case {
+        const char* What;
+        bool CronFirst;
+        int Heading, Item;
+        size_t BookedAfterRestore;
+    } cases[] = {
+        {"entry opened (it books) and left", false, 2, 2, periods},
+        {"--book-due, then the entry opened and left", true, 2, 2, periods},
+        {"--book-due, then the standing-order editor opened and left", true, 3, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Scenario s;
+        s.WriteFile("KONTO.KON", Kon(Salary));
+        s.WriteFile("KONTO.DAT", Dat(Overdue));
+        if (c.CronFirst) {
+            ASSERT_EQ(Companion({"--book-due", "KONTO"}).Code, 0);
+        }
+        s.Start({"KONTO"});
+        s.WaitIdle();
+        s.Pick(c.Heading, c.Item);
+        s.WaitIdle();
+        s.Press(K::Esc);
+        s.WaitIdle();
+        ASSERT_EQ(s.ReadFile("KONTO.KON").size(), (salary + periods) * BookingRecordSize);
+        const std::vector<uint8_t> kon = s.ReadFile("KONTO.KON"), dat = s.ReadFile("KONTO.DAT");
+
+        ASSERT_EQ(Companion({"--restore", "KONTO"}).Code, 0);
+        size_t booked = s.ReadFile("KONTO.KON").size() / BookingRecordSize - salary;
+        EXPECT_EQ(booked, c.BookedAfterRestore);
+        EXPECT_EQ(Lines(Companion({"--due", "KONTO", "--format=tsv"}).Out).size(), periods - booked);
+        ASSERT_EQ(Companion({"--restore", "KONTO"}).Code, 0);
+        EXPECT_EQ(s.ReadFile("KONTO.KON"), kon);
+        EXPECT_EQ(s.ReadFile("KONTO.DAT"), dat);
+    }
+}
+
 TEST(Companion, BookDueWithoutAStandingOrderFileCreatesNone) {
     Scenario s;
     s.WriteFile("KONTO.KON", Kon(Salary));

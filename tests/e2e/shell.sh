@@ -101,6 +101,30 @@ wait_for_end
 wait_until 5 bash -c "! kill -0 $shellpid 2>/dev/null" || fail "the shell outlived the program"
 cmp -s "$E2E_DIR/before" "$E2E_DIR/after" || fail "terminal modes not given back"
 
+# An interpreter that cannot start: the menu comes back and still takes keys (the failed
+# child had taken the terminal's foreground; a read in the background would end the program).
+mkdir -p "$E2E_DIR/dir"
+echo 'echo hallo' >"$E2E_DIR/plain"
+for comspec in "$E2E_DIR/fehlt" "$E2E_DIR/dir" "$E2E_DIR/plain"; do
+    start_program "COMSPEC=$comspec"
+    wait_for_text "Version 1.5"
+    pid=$(program_pid)
+    open_diverses_entry 3
+    wait_for_text "OS-Shell"
+    keys Enter
+    sleep 0.5
+    keys Down
+    wait_until 5 bash -c "tmux -L '$E2E_SOCKET' capture-pane -t '$E2E_SESSION' -N -e -p | sed -n 9p |
+        grep -qF '$(printf '\033')[93m$(printf '\033')[45m Editor '" ||
+        fail "menu does not take keys after COMSPEC=$comspec"
+    kill -0 "$pid" 2>/dev/null || fail "the program ended after COMSPEC=$comspec"
+    keys Escape
+    sleep 0.2
+    keys q
+    wait_for_end
+    [ "$(cat "$E2E_DIR/rc")" = 0 ] || fail "exit status after COMSPEC=$comspec: $(cat "$E2E_DIR/rc")"
+done
+
 # Kalender: the sheet of the faked month, July's days light red, August's yellow on blue.
 if command -v faketime >/dev/null 2>&1; then
     start_program TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=verify_asan_link_order=0 \
