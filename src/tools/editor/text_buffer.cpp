@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <system_error>
 #include <thread>
 #include "platform/cp437.h"
@@ -16,6 +17,9 @@ namespace {
 constexpr uint8_t CR = 0x0D, LF = 0x0A, CtrlZ = 0x1A;
 
 long long BytesInUse = 0;                  // arenas, line slots and line strings of all texts
+constexpr long long HeapOverhead = 16;     // what the allocator adds to a line's own string
+
+long long HeapBytes(size_t length) { return static_cast<long long>(length) + 1 + HeapOverhead; }
 long long TestLimit = -1;
 
 // Arenas are anonymous mappings, so their pages go back to the system as soon as the arena
@@ -32,6 +36,16 @@ void UnmapArena(TextArena& arena) {
     ::munmap(arena.Begin, arena.Size);
     BytesInUse -= static_cast<long long>(arena.Size);
     arena = TextArena{};
+}
+
+// Gives the pages behind the arena's first `keep` bytes back.
+void ShrinkArena(TextArena& arena, size_t keep) {
+    if (keep >= arena.Size) return;
+    auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    size_t from = (keep + page - 1) / page * page;
+    if (from < arena.Size) ::munmap(arena.Begin + from, arena.Size - from);
+    BytesInUse -= static_cast<long long>(arena.Size - keep);
+    arena.Size = keep;
 }
 
 uint32_t GapLength(const EditorText& t) { return t.GapEnd - t.GapStart; }
@@ -51,7 +65,7 @@ TextArena* ArenaOf(EditorText& t, HeapString s) {
 
 HeapString NewLine(std::string_view line) {
     HeapString s = NewHeapString(line);
-    BytesInUse += s[0] + 1;
+    BytesInUse += HeapBytes(s[0]);
     return s;
 }
 
@@ -64,7 +78,7 @@ void Release(EditorText& t, HeapString s) {
         }
         return;
     }
-    BytesInUse -= s[0] + 1;
+    BytesInUse -= HeapBytes(s[0]);
     FreeHeapString(s);
 }
 
@@ -99,16 +113,6 @@ void OpenGap(EditorText& t, uint32_t at, uint32_t count) {
     uint32_t newEnd = static_cast<uint32_t>(size) - tail;
     std::memmove(s + newEnd, s + t.GapEnd, tail * sizeof(HeapString));
     t.GapEnd = newEnd;
-}
-
-void Append(EditorText& t, HeapString s) {
-    assert(t.GapEnd == t.Slots.size());
-    if (t.GapStart == t.Slots.size()) {
-        size_t size = t.Slots.size() + t.Slots.size() / 2 + 64;
-        ResizeSlots(t, size);
-        t.GapEnd = static_cast<uint32_t>(size);
-    }
-    t.Slots[t.GapStart++] = s;
 }
 
 // What the process may still allocate, or what the test's limit leaves.
@@ -147,17 +151,14 @@ void RunParts(size_t parts, Work work) {
 struct FileScan {
     size_t Got = 0;                        // bytes read
     size_t CtrlZ = SIZE_MAX;               // offset of the first Ctrl-Z
-    size_t Crs = 0;                        // CRs in what was read (room for the line slots)
 };
 
 void CountPart(const uint8_t* data, size_t from, size_t to, FileScan& scan) {
     if (const void* z = std::memchr(data + from, CtrlZ, to - from))
         scan.CtrlZ = std::min(scan.CtrlZ, static_cast<size_t>(static_cast<const uint8_t*>(z) - data));
-    for (const uint8_t* p = data + from; (p = static_cast<const uint8_t*>(std::memchr(p, CR, data + to - p))); ++p)
-        ++scan.Crs;
 }
 
-// Reads `count` bytes of a regular file and looks for Ctrl-Z and the CRs. A large file is
+// Reads `count` bytes of a regular file and looks for a Ctrl-Z. A large file is
 // read in parts by a few threads at once: filling fresh memory costs more than the copy, and
 // the parts fault in their pages side by side.
 IoStatus ScanFile(int fd, uint8_t* into, size_t count, FileScan& scan) {
@@ -184,30 +185,30 @@ IoStatus ScanFile(int fd, uint8_t* into, size_t count, FileScan& scan) {
     for (size_t i = 0; i < parts; ++i) {
         if (errors[i]) return {errors[i]};
         scan.Got += found[i].Got;
-        scan.Crs += found[i].Crs;
         scan.CtrlZ = std::min(scan.CtrlZ, found[i].CtrlZ);
         if (found[i].Got < std::min(count, (i + 1) * step) - std::min(count, i * step)) break;   // the file shrank
     }
     return {};
 }
 
-// The lines of the file in the text's last arena, data [1, end), one by one, stopping when
-// memory runs short. Byte 0 is the first line's length byte; every later line's length byte
-// takes the place of the CR or LF in front of it, so unchanged lines need no copy.
-void BuildLinesWatchingMemory(EditorText& text, size_t end, long long available, LoadResult& result) {
-    TextArena& arena = text.Arenas.back();
-    uint8_t* data = arena.Begin;
-    text.GapStart = text.GapEnd = 0;
-    size_t pos = 1;
+struct LineWalk {
+    size_t End = 1;                        // where the last line taken ends in the data
+    uint32_t Lines = 0;
+};
+
+// The lines of data [1, end) one by one, as they would be read, until the next one would
+// leave less than LowMemoryLimit of `budget` for the arena's part up to there, a slot per line
+// and the strings of the pieces of long lines. With `into` (its slots sized for the lines)
+// the lines are made as well: byte 0 of the arena is the first line's length byte, and every
+// later line's length byte takes the place of the CR or LF in front of it.
+LineWalk WalkLines(uint8_t* data, size_t end, long long budget, EditorText* into) {
+    LineWalk walk;
+    long long copies = 0;
+    size_t& pos = walk.End;
     bool first = true;
-    for (;;) {
-        if (pos >= end) break;
-        // What this load has taken so far: the bytes read up to here and a slot per line.
-        long long used = static_cast<long long>(pos) + static_cast<long long>(text.GapStart) * 8;
-        if (CapFree(available - used) < LowMemoryLimit) {
-            result.Complete = false;
-            break;
-        }
+    while (pos < end) {
+        long long used = static_cast<long long>(pos) + static_cast<long long>(walk.Lines) * 8 + copies;
+        if (CapFree(budget - used) < LowMemoryLimit) break;
         bool split = false;
         if (first) {
             first = false;
@@ -220,18 +221,22 @@ void BuildLinesWatchingMemory(EditorText& text, size_t end, long long available,
         size_t limit = std::min<size_t>(MaxLineLength, end - pos);
         const void* cr = std::memchr(data + pos, CR, limit);
         size_t length = cr ? static_cast<size_t>(static_cast<const uint8_t*>(cr) - (data + pos)) : limit;
-        HeapString line;
-        if (split) {
-            line = NewLine({reinterpret_cast<const char*>(data + pos), length});
-        } else {
-            line = data + pos - 1;
-            line[0] = static_cast<uint8_t>(length);
-            ++arena.Live;
+        if (split) copies += HeapBytes(length);
+        if (into != nullptr) {
+            HeapString line;
+            if (split) {
+                line = NewLine({reinterpret_cast<const char*>(data + pos), length});
+            } else {
+                line = data + pos - 1;
+                line[0] = static_cast<uint8_t>(length);
+                ++into->Arenas.back().Live;
+            }
+            into->Slots[walk.Lines] = line;
         }
-        Append(text, line);
+        ++walk.Lines;
         pos += length;
     }
-    text.GapEnd = static_cast<uint32_t>(text.Slots.size());
+    return walk;
 }
 
 // Calls emit(start, length) for each CR-ended record whose CR before it lies in [from, to),
@@ -259,9 +264,12 @@ void ForEachRecord(const uint8_t* data, size_t end, size_t from, size_t to, bool
 
 // All lines at once, the file cut into parts that threads work on side by side: they count
 // their lines, then fill their stretch of the slots, then write the length bytes (only once
-// no thread reads the bytes any more).
-void BuildLines(EditorText& text, size_t end) {
-    if (end <= 1) return;                  // nothing before the end of the data
+// no thread reads the bytes any more). Byte 0 of the arena is the first line's length byte;
+// every later line's length byte takes the place of the CR or LF in front of it, so unchanged
+// lines need no copy. False, and nothing built, when the slots, the length bytes and the
+// copies of the pieces of long lines would leave less than LowMemoryLimit of `room`.
+bool BuildLines(EditorText& text, size_t end, long long room) {
+    if (end <= 1) return true;             // nothing before the end of the data
     TextArena& arena = text.Arenas.back();
     uint8_t* data = arena.Begin;
     size_t parts = Workers(end);
@@ -276,11 +284,24 @@ void BuildLines(EditorText& text, size_t end) {
     std::vector<uint32_t> live(parts, 0);
     RunParts(parts, [&](size_t i) {
         size_t from, to, n = 0;
+        long long copies = 0;
         range(i, from, to);
-        ForEachRecord(data, end, from, to, i == 0, [&](size_t, size_t length) { n += pieces(length); });
+        ForEachRecord(data, end, from, to, i == 0, [&](size_t, size_t length) {
+            size_t k = pieces(length);
+            n += k;
+            if (k > 1) copies += static_cast<long long>(length - MaxLineLength) + static_cast<long long>(k - 1) * HeapBytes(0);
+        });
         first[i + 1] = n;
+        copied[i] = copies;
     });
-    for (size_t i = 0; i < parts; ++i) first[i + 1] += first[i];
+    long long need = 0;
+    for (size_t i = 0; i < parts; ++i) {
+        first[i + 1] += first[i];
+        need += copied[i];
+        copied[i] = 0;
+    }
+    need += static_cast<long long>(first[parts]) * 9;
+    if (CapFree(room - need) < LowMemoryLimit) return false;
     ResizeSlots(text, first[parts]);
     std::vector<uint8_t> lengths(first[parts]);
     HeapString* slots = text.Slots.data();
@@ -293,7 +314,7 @@ void BuildLines(EditorText& text, size_t end) {
             for (size_t at = MaxLineLength; at < length; at += MaxLineLength) {
                 size_t piece = std::min<size_t>(MaxLineLength, length - at);
                 HeapString s = NewHeapString({reinterpret_cast<const char*>(data + start + at), piece});
-                copied[i] += static_cast<long long>(piece) + 1;
+                copied[i] += HeapBytes(piece);
                 slots[k++] = s;
             }
         });
@@ -310,6 +331,7 @@ void BuildLines(EditorText& text, size_t end) {
         arena.Live += live[i];
     }
     text.GapStart = text.GapEnd = static_cast<uint32_t>(first[parts]);
+    return true;
 }
 }  // namespace
 
@@ -411,7 +433,7 @@ void FreeText(EditorText& t) {
     for (uint32_t i = 0; i < lines; ++i) {
         HeapString s = Slot(t, i);
         if (ArenaOf(t, s) == nullptr) {
-            BytesInUse -= s[0] + 1;
+            BytesInUse -= HeapBytes(s[0]);
             FreeHeapString(s);
         }
     }
@@ -469,13 +491,21 @@ LoadResult LoadText(const std::string& name, EditorText& text) {
         end = 1 + scan.CtrlZ;
         result.Complete = true;           // the rest was never part of the text
     }
+    ShrinkArena(arena, end);
     text.Arenas.push_back(arena);
-    // The line count is at most the CRs, the first line and the pieces of long lines.
-    long long mostLines = static_cast<long long>(scan.Crs) + 1 + static_cast<long long>(end / MaxLineLength);
-    if (CapFree(available - static_cast<long long>(end) - mostLines * 8) >= LowMemoryLimit)
-        BuildLines(text, end);
-    else
-        BuildLinesWatchingMemory(text, end, available, result);
+    // What is left with the file's bytes in memory. When the lines do not fit beside them all,
+    // only the lines that do are kept, and the bytes behind them go back before the lines
+    // are built.
+    long long room = AvailableBytes();
+    if (!BuildLines(text, end, room)) {
+        uint8_t* data = text.Arenas.back().Begin;
+        LineWalk fit = WalkLines(data, end, room + static_cast<long long>(end), nullptr);
+        if (fit.End < end) result.Complete = false;
+        ShrinkArena(text.Arenas.back(), fit.End);
+        ResizeSlots(text, fit.Lines);
+        WalkLines(data, fit.End, std::numeric_limits<long long>::max() / 2, &text);
+        text.GapStart = text.GapEnd = fit.Lines;
+    }
     if (text.Arenas.back().Live == 0) {
         UnmapArena(text.Arenas.back());
         text.Arenas.pop_back();

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 #include "support/scenario.h"
@@ -132,6 +133,50 @@ TEST(TextBuffer, LowMemoryCutsTheLoadShort) {
     EXPECT_EQ(Load(s, file, &complete).size(), 2001u);
     EXPECT_TRUE(complete);
     EXPECT_LE(MaxFree(), 32767);
+}
+
+namespace {
+long VmSizeKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0) return std::stol(line.substr(7));
+    return -1;
+}
+}  // namespace
+
+// The file's bytes fit into what the process may use, its million line slots do not: the
+// load stops short instead of failing an allocation, and stays within what the process may use.
+TEST(TextBuffer, AFileWhoseLinesDoNotFitBesideItLoadsShort) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory does not go under an address-space limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the sanitizer's shadow memory does not go under an address-space limit";
+#endif
+#endif
+    Scenario s;
+    std::string file;
+    for (int i = 0; i < 2000000; ++i) file += "ab\r\n";        // 8 MB, 16 MB of slots
+    s.WriteFile("viele.txt", Bytes(file));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlim_t room = static_cast<rlim_t>(VmSizeKb()) * 1024 + (14u << 20);
+        rlimit limit{room, room};
+        if (VmSizeKb() < 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+        EditorText t;
+        LoadResult r = LoadText("viele.txt", t);
+        if (!r.Status || r.Complete || LineCount(t) == 0 || LineCount(t) >= 2000000) _exit(1);
+        for (uint32_t i = 0; i < LineCount(t); ++i)
+            if (LineView(t, i) != "ab") _exit(1);
+        _exit(MaxFree() > 0 ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the load ended by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "no address-space limit to be had";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(TextBuffer, NamesThatCannotBeRead) {
