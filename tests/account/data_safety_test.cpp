@@ -601,6 +601,36 @@ TEST(DataSafety, BookingsBehindTheTableAreRenumberedAndRechained) {
     }
 }
 
+// The debiting's note beside the account needs a name of its own: a long account name must
+// not make it too long for the file system, counted in the bytes stored on disk.
+TEST(DataSafety, AnAccountWithALongNameBooksItsDueStandingOrders) {
+    struct Case { const char* name; std::string cp437, native; };
+    std::string umlauts;
+    for (int i = 0; i < 125; ++i) umlauts += "\u00c4";
+    const Case cases[] = {
+        {"251 characters", std::string(247, 'A') + ".KON", std::string(247, 'A') + ".KON"},
+        {"255 characters", std::string(251, 'A') + ".KON", std::string(251, 'A') + ".KON"},
+        {"umlauts take two bytes each", std::string(125, '\x8E') + ".KON", umlauts + ".KON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        std::string dat = c.native.substr(0, c.native.size() - 3) + "DAT";
+        s.WriteFile(c.native, Version(1, 2));
+        s.WriteFile(dat, DatFile({Order("", "Miete", 0, 500, "M", "01.04.1995")}));
+        s.SetDate(1995, 4, 15);
+        s.Start({c.cp437});
+        s.WaitIdle();
+        s.Pick(2, 2);
+        s.WaitIdle();
+        ASSERT_FALSE(s.Ended()) << s.LastFatal();
+        EXPECT_EQ(KonRecords(s.ReadFile(c.native)).size(), 3u);
+        EXPECT_EQ(DatSlot(s.ReadFile(dat), 1).WANN.Text(), "01.05.1995");
+        for (const auto& e : fs::directory_iterator(s.Dir()))
+            EXPECT_FALSE(e.path().string().ends_with(".neu")) << "the note is left";
+    }
+}
+
 // A standing-order file we may not write is refused before anything is booked, with run-time
 // error 5, as an account file we may not write is refused.
 TEST(DataSafety, AReadOnlyStandingOrderFileIsRefusedBeforeWriting) {
