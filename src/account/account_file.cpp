@@ -92,6 +92,31 @@ bool StandingOrdersAmbiguous(const std::string& accountName) {
            NameIsAmbiguous(mirrored);
 }
 
+namespace {
+// Another existing account spelled as `partner` is before its extension (GELD.KON or GELD.kon
+// for GELD.DAT): the file is that account's own.
+bool OwnedByTwin(const std::string& accountName, const std::string& partner) {
+    std::string stem = StandingOrderFileName(partner);
+    stem.resize(stem.size() - 3);
+    for (int lower = 0; lower < 8; ++lower) {
+        std::string twin = stem + "KON";
+        for (size_t i = 0; i < 3; ++i)
+            if (lower & (1 << i)) twin[stem.size() + i] = static_cast<char>(twin[stem.size() + i] + 32);
+        if (FileExistsAsWritten(twin) && !SameFile(twin, accountName)) return true;
+    }
+    return false;
+}
+}  // namespace
+
+bool StandingOrdersOfATwin(const std::string& accountName) {
+    std::string mirrored = MirroredPartner(accountName);
+    if (FileExistsAsWritten(mirrored) || FileExistsAsWritten(StandingOrderFileName(accountName)) ||
+        NameIsAmbiguous(mirrored))
+        return false;
+    std::string found = ResolveName(mirrored);
+    return FileExistsAsWritten(found) && OwnedByTwin(accountName, found);
+}
+
 int CountAccountRecords() {
     RequireOpen("CountAccountRecords");
     uint64_t bytes = 0;

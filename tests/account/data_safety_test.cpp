@@ -500,6 +500,31 @@ TEST(DataSafety, CaseTwinsTakeTheirOwnStandingOrdersOrNone) {
     EXPECT_EQ(ResolveName("haus.kon"), "HAUS.KON") << "one match is taken as before";
 }
 
+// geld.kon beside GELD.KON finds only GELD.DAT: that file is GELD.KON's own, so the screens
+// refuse geld.kon instead of booking GELD's standing orders into it; a file no twin claims is
+// still taken in any case.
+TEST(DataSafety, AStandingOrderFileOfACaseTwinIsNotTaken) {
+    Scenario s;
+    for (const char* name : {"GELD.KON", "geld.kon", "haus.kon"}) s.WriteFile(name, Version(1, 1));
+    const std::vector<uint8_t> geldDat = DatFile({Order("", "Miete GELD", 0, 500, "M", "01.04.1995")});
+    s.WriteFile("GELD.DAT", geldDat);
+    s.WriteFile("HAUS.DAT", DatNamed("HAUS.DAT"));
+    EXPECT_TRUE(StandingOrdersOfATwin("geld.kon"));
+    EXPECT_FALSE(StandingOrdersOfATwin("GELD.KON"));
+    EXPECT_FALSE(StandingOrdersOfATwin("haus.kon"));
+    EXPECT_EQ(StandingOrderPartner("haus.kon"), "HAUS.DAT");
+    s.SetDate(1995, 4, 15);
+    s.Start({"geld.kon"});
+    s.WaitIdle();
+    s.Pick(2, 2);
+    s.WaitIdle();
+    EXPECT_TRUE(s.AnyRowContains(Cp("Die Abkürzungsdatei gehört zu einem anderen Konto"))) << s.Dump();
+    s.Type(" ");
+    s.WaitIdle();
+    EXPECT_EQ(s.ReadFile("geld.kon"), Version(1, 1));
+    EXPECT_EQ(s.ReadFile("GELD.DAT"), geldDat);
+}
+
 TEST(DataSafety, ScreensRefuseAnAccountWithAmbiguousStandingOrders) {
     struct Case { const char* name; int heading, item; std::string typed; bool confirm; };
     const Case cases[] = {
