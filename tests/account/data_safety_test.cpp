@@ -229,6 +229,33 @@ TEST(DataSafety, EditorAndBrowserAskToTryAgainToo) {
     }
 }
 
+// The debiting writes its note before the account: a failure there asks too, and the second
+// try books the due standing orders as if nothing had happened.
+TEST(DataSafety, TheDebitingsNoteAsksToTryAgain) {
+    Scenario s;
+    s.WriteFile("KONTO.KON", Version(1, 2));
+    s.WriteFile("KONTO.DAT", DatFile({Order("", "Miete", 0, 500, "M", "01.04.1995")}));
+    s.SetDate(1995, 4, 15);
+    s.Start({"KONTO"});
+    s.WaitIdle();
+    SetFileFaultHook([](const char* op, const std::string& name) {
+        return std::strcmp(op, "replace") == 0 && name.ends_with(".neu") ? 101 : 0;
+    });
+    s.Pick(2, 2);
+    s.WaitIdle();
+    SetFileFaultHook(nullptr);
+    ASSERT_FALSE(s.Ended()) << s.LastFatal();
+    EXPECT_TRUE(s.AnyRowContains("Datei: KONTO.DAT.neu")) << s.Dump();
+    EXPECT_EQ(s.ReadFile("KONTO.KON"), Version(1, 2));
+    s.Type("J");
+    s.WaitIdle();
+    ASSERT_FALSE(s.Ended()) << s.LastFatal();
+    EXPECT_EQ(KonRecords(s.ReadFile("KONTO.KON")).size(), 3u);
+    EXPECT_EQ(DatSlot(s.ReadFile("KONTO.DAT"), 1).WANN.Text(), "01.05.1995");
+    EXPECT_FALSE(s.FileExists("KONTO.DAT.neu"));
+    EXPECT_TRUE(NoTemporaries(s.Dir()));
+}
+
 // The same on a real full disk, in the entry: the box comes, nothing is left half-written, and
 // once the user has made room the second try saves.
 TEST(DataSafety, OnAFullDiskTheEntryWaitsForRoomAndSaves) {
