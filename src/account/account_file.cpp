@@ -18,7 +18,8 @@ IoStatus OpenAccountFile(const std::string& name) {
     CloseAccountFile();
     BoundName = ResolveName(name);
     if (!FileExists(BoundName)) return {2};
-    if (IsDirectory(BoundName)) return {5};
+    // A directory, a device or a pipe is no account (opening a pipe would wait for a writer).
+    if (!IsRegularFile(BoundName)) return {5};
     // Reading nothing and appending nothing opens the file both ways without changing it.
     std::vector<uint8_t> none;
     if (IoStatus st = ReadFileRange(BoundName, 0, 0, none); !st) return st;

@@ -112,6 +112,11 @@ bool IsDirectory(const std::string& name) {
     return fs::is_directory(Native(ResolveName(name)), ec);
 }
 
+bool IsRegularFile(const std::string& name) {
+    std::error_code ec;
+    return fs::is_regular_file(Native(ResolveName(name)), ec);
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
     struct stat sa {}, sb {};
     return ::stat(Native(ResolveName(a)).c_str(), &sa) == 0 && ::stat(Native(ResolveName(b)).c_str(), &sb) == 0 &&
