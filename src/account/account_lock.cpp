@@ -44,7 +44,7 @@ bool LockAccountForScreen(const std::string& accountFile) {
     }
     if (StandingOrdersOfATwin(ResolveName(accountFile))) {
         UnlockAccount();
-        Refuse("Die Abk\x81rzungsdatei geh\x94rt zu einem anderen Konto",
+        Refuse("Die Abk\x81rzungsdatei geh\x94rt einem anderen Konto",
                "- nur in Gro\xE1- und Kleinschreibung verschieden");
         return false;
     }

@@ -148,7 +148,7 @@ bool ReadSlots(const Io& io, const CliAccount& a, bool& exists, int& exitCode) {
         return false;
     }
     if (StandingOrdersOfATwin(a.File)) {
-        exitCode = Fail(io, a.File + ": die passende Dauerauftragsdatei geh\x94rt zu einem anderen Konto");
+        exitCode = Fail(io, a.File + ": die passende Dauerauftragsdatei geh\x94rt einem anderen Konto");
         return false;
     }
     IoStatus st = LoadStandingOrderFile(a.File);

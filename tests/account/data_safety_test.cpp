@@ -545,7 +545,7 @@ TEST(DataSafety, AStandingOrderFileOfACaseTwinIsNotTaken) {
     s.WaitIdle();
     s.Pick(2, 2);
     s.WaitIdle();
-    EXPECT_TRUE(s.AnyRowContains(Cp("Die Abkürzungsdatei gehört zu einem anderen Konto"))) << s.Dump();
+    EXPECT_TRUE(s.AnyRowContains(Cp("Die Abkürzungsdatei gehört einem anderen Konto"))) << s.Dump();
     s.Type(" ");
     s.WaitIdle();
     EXPECT_EQ(s.ReadFile("geld.kon"), Version(1, 1));

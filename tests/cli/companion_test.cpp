@@ -440,7 +440,7 @@ TEST(Companion, BadAccountsGetAMessageAndNothingIsWritten) {
         {"export, truncated", {"--export", "csv", "KURZ"}, 1, "besch\xC3\xA4" "digt"},
         {"export, behind the end", {"--export", "csv", "SLOTS", "--von", "5"}, 1, "keine Buchung ab Nummer 5"},
         {"restore, directory", {"--restore", "ORDNER"}, 1, "Verzeichnis"},
-        {"book-due, slots of a case twin", {"--book-due", "geld.kon"}, 1, "geh\xC3\xB6rt zu einem anderen Konto"},
+        {"book-due, slots of a case twin", {"--book-due", "geld.kon"}, 1, "geh\xC3\xB6rt einem anderen Konto"},
         {"book-due, slots in two spellings", {"--book-due", "HAUS"}, 1, "mehrere Dauerauftragsdateien"},
     };
     Scenario s;
