@@ -18,7 +18,8 @@ IoStatus OpenAccountFile(const std::string& name) {
     CloseAccountFile();
     BoundName = ResolveName(name);
     if (!FileExists(BoundName)) return {2};
-    if (IsDirectory(BoundName)) return {5};
+    // A directory, a device or a pipe is no account (opening a pipe would wait for a writer).
+    if (!IsRegularFile(BoundName)) return {5};
     // Reading nothing and appending nothing opens the file both ways without changing it.
     std::vector<uint8_t> none;
     if (IoStatus st = ReadFileRange(BoundName, 0, 0, none); !st) return st;
@@ -90,6 +91,31 @@ bool StandingOrdersAmbiguous(const std::string& accountName) {
     std::string mirrored = MirroredPartner(accountName);
     return !FileExistsAsWritten(mirrored) && !FileExistsAsWritten(StandingOrderFileName(accountName)) &&
            NameIsAmbiguous(mirrored);
+}
+
+namespace {
+// Another existing account spelled as `partner` is before its extension (GELD.KON or GELD.kon
+// for GELD.DAT): the file is that account's own.
+bool OwnedByTwin(const std::string& accountName, const std::string& partner) {
+    std::string stem = StandingOrderFileName(partner);
+    stem.resize(stem.size() - 3);
+    for (int lower = 0; lower < 8; ++lower) {
+        std::string twin = stem + "KON";
+        for (size_t i = 0; i < 3; ++i)
+            if (lower & (1 << i)) twin[stem.size() + i] = static_cast<char>(twin[stem.size() + i] + 32);
+        if (FileExistsAsWritten(twin) && !SameFile(twin, accountName)) return true;
+    }
+    return false;
+}
+}  // namespace
+
+bool StandingOrdersOfATwin(const std::string& accountName) {
+    std::string mirrored = MirroredPartner(accountName);
+    if (FileExistsAsWritten(mirrored) || FileExistsAsWritten(StandingOrderFileName(accountName)) ||
+        NameIsAmbiguous(mirrored))
+        return false;
+    std::string found = ResolveName(mirrored);
+    return FileExistsAsWritten(found) && OwnedByTwin(accountName, found);
 }
 
 int CountAccountRecords() {

@@ -41,6 +41,9 @@ std::string StandingOrderPartner(const std::string& accountName);
 // Several files match the partner without regard to case and none in the account's spelling:
 // none of them may be taken for it.
 bool StandingOrdersAmbiguous(const std::string& accountName);
+// The only file that matches the partner without regard to case is another account's own
+// (geld.kon beside GELD.KON and GELD.DAT): taking it would book that account's standing orders.
+bool StandingOrdersOfATwin(const std::string& accountName);
 
 // For the read-only evaluations. I/O errors, a closed file and reading behind the last whole
 // record end in a run-time error.

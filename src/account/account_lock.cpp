@@ -42,6 +42,12 @@ bool LockAccountForScreen(const std::string& accountFile) {
                "- nur in Gro\xE1- und Kleinschreibung verschieden");
         return false;
     }
+    if (StandingOrdersOfATwin(ResolveName(accountFile))) {
+        UnlockAccount();
+        Refuse("Die Abk\x81rzungsdatei geh\x94rt einem anderen Konto",
+               "- nur in Gro\xE1- und Kleinschreibung verschieden");
+        return false;
+    }
     return true;
 }
 

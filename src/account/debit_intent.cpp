@@ -1,14 +1,17 @@
 #include "account/debit_intent.h"
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include "account/account_file.h"
 #include "account/booking_record.h"
+#include "platform/cp437.h"
 
 namespace {
 // Layout, little-endian: magic, account length, account checksum, number of the last booking,
 // its 53 bytes, standing-order length, the standing-order bytes, checksum of all before.
 constexpr char Magic[8] = {'F', 'N', 'Z', 'D', 'E', 'B', '0', '1'};
 constexpr size_t HeadBytes = 8 + 8 + 8 + 4 + BookingRecordSize + 8;
+constexpr size_t NameMax = 255;           // bytes of one file name
 
 uint64_t Fnv1a(std::span<const uint8_t> bytes) {
     uint64_t h = 0xcbf29ce484222325ULL;
@@ -33,7 +36,17 @@ std::string AccountOf(const std::string& accountName) { return ResolveName(accou
 }  // namespace
 
 std::string DebitIntentFileName(const std::string& accountName) {
-    return StandingOrderFileName(accountName) + ".neu";
+    std::string name = StandingOrderFileName(accountName) + ".neu";
+    size_t slash = name.find_last_of('/');
+    size_t from = slash == std::string::npos ? 0 : slash + 1;
+    if (FileNameToUtf8(std::string_view(name).substr(from)).size() <= NameMax) return name;
+    // Too long for the file system as stored there: the name's start and a hash of all of it.
+    char tail[32];
+    std::snprintf(tail, sizeof tail, "~%016llx.neu",
+                  static_cast<unsigned long long>(Fnv1a({reinterpret_cast<const uint8_t*>(name.data()), name.size()})));
+    std::string base = name.substr(from, name.size() - from - 4);
+    while (!base.empty() && FileNameToUtf8(base + tail).size() > NameMax) base.pop_back();
+    return name.substr(0, from) + base + tail;
 }
 
 std::vector<uint8_t> EncodeDebitIntent(std::span<const uint8_t> accountAfter,

@@ -12,7 +12,8 @@
 #include <vector>
 #include "platform/files.h"
 
-std::string DebitIntentFileName(const std::string& accountName);   // "KONTO.DAT.neu"
+// "KONTO.DAT.neu"; for a name too long for that, its start and a hash ("AAA...~hash.neu").
+std::string DebitIntentFileName(const std::string& accountName);
 
 // Written (atomically, flushed) before the account save. `accountAfter` is the account file as
 // the save will leave it, `standingOrdersAfter` the standing-order file to go with it.

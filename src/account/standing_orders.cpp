@@ -163,8 +163,10 @@ void SaveDebitedBookings() {
     if (IoStatus st = ReadWholeFile(AccountFileName(), account); !st) Fail(st.code, "SaveDebitedBookings");
     std::vector<uint8_t> slots;
     if (IoStatus st = SlotFileBytes(slots); !st) Fail(st.code, "SaveDebitedBookings");
-    if (IoStatus st = WriteDebitIntent(AccountFileName(), SavedFileBytes(account, false), slots); !st)
-        Fail(st.code, "SaveDebitedBookings");
+    // Asked to try again like the saves after it: the entry screen is open.
+    std::vector<uint8_t> accountAfter = SavedFileBytes(account, false);
+    SaveOrStop("SaveDebitedBookings", DebitIntentFileName(AccountFileName()),
+               [&] { return WriteDebitIntent(AccountFileName(), accountAfter, slots); });
     SaveBookings();
     DebitSave = true;
     SaveStandingOrders();

@@ -147,6 +147,10 @@ bool ReadSlots(const Io& io, const CliAccount& a, bool& exists, int& exitCode) {
         exitCode = Fail(io, a.File + ": mehrere Dauerauftragsdateien passen dazu, keine in gleicher Schreibweise");
         return false;
     }
+    if (StandingOrdersOfATwin(a.File)) {
+        exitCode = Fail(io, a.File + ": die passende Dauerauftragsdatei geh\x94rt einem anderen Konto");
+        return false;
+    }
     IoStatus st = LoadStandingOrderFile(a.File);
     exists = st.code != 2;
     if (st || st.code == 2) return true;

@@ -23,7 +23,7 @@ IoStatus TryLock(const std::string& name, FileLock& lock) {
     // The name may be replaced between the open and the lock; then the lock is on a file
     // nobody uses any more, and the name is tried again.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+        int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);   // a pipe must not hold it
         if (fd < 0) return {RuntimeCodeFromErrno(errno)};
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             int err = errno;

@@ -112,6 +112,11 @@ bool IsDirectory(const std::string& name) {
     return fs::is_directory(Native(ResolveName(name)), ec);
 }
 
+bool IsRegularFile(const std::string& name) {
+    std::error_code ec;
+    return fs::is_regular_file(Native(ResolveName(name)), ec);
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
     struct stat sa {}, sb {};
     return ::stat(Native(ResolveName(a)).c_str(), &sa) == 0 && ::stat(Native(ResolveName(b)).c_str(), &sb) == 0 &&
@@ -129,12 +134,13 @@ IoStatus FileSize(const std::string& name, uint64_t& bytes) {
 IoStatus ReadFileRange(const std::string& name, uint64_t offset, size_t count,
                        std::vector<uint8_t>& bytes) {
     bytes.clear();
-    int fd = ::open(Native(ResolveName(name)).c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a pipe without a writer would hold the open for good; a pipe is refused.
+    int fd = ::open(Native(ResolveName(name)).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return {RuntimeCodeFromErrno(errno)};
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode)) {
         ::close(fd);
-        return {S_ISDIR(st.st_mode) ? 5 : 100};
+        return {S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) ? 5 : 100};
     }
     bytes.resize(count);
     size_t done = 0;

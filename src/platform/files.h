@@ -26,6 +26,7 @@ bool NameIsAmbiguous(const std::string& name);
 bool FileExists(const std::string& name);              // any directory entry counts, in any case
 bool FileExistsAsWritten(const std::string& name);     // the same, in exactly this spelling
 bool IsDirectory(const std::string& name);
+bool IsRegularFile(const std::string& name);          // through links; no directory, device or pipe
 // Both names reach the same existing file (through links and spellings alike).
 bool SameFile(const std::string& a, const std::string& b);
 IoStatus FileSize(const std::string& name, uint64_t& bytes);

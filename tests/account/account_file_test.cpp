@@ -31,8 +31,9 @@ TEST(AccountFile, AFailedOpenLeavesNoFileOpen) {
     Scenario s;
     s.WriteFile("A.KON", {});
     mkdir(s.Path("DIR.KON").c_str(), 0755);
+    mkfifo(s.Path("PIPE.KON").c_str(), 0644);     // opening it to read would wait for a writer
     struct Case { const char* name; int code; };
-    const Case cases[] = {{"MISSING.KON", 2}, {"DIR.KON", 5}, {"nodir/X.KON", 2}};
+    const Case cases[] = {{"MISSING.KON", 2}, {"DIR.KON", 5}, {"nodir/X.KON", 2}, {"PIPE.KON", 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(OpenAccountFile("A.KON"));

@@ -229,6 +229,33 @@ TEST(DataSafety, EditorAndBrowserAskToTryAgainToo) {
     }
 }
 
+// The debiting writes its note before the account: a failure there asks too, and the second
+// try books the due standing orders as if nothing had happened.
+TEST(DataSafety, TheDebitingsNoteAsksToTryAgain) {
+    Scenario s;
+    s.WriteFile("KONTO.KON", Version(1, 2));
+    s.WriteFile("KONTO.DAT", DatFile({Order("", "Miete", 0, 500, "M", "01.04.1995")}));
+    s.SetDate(1995, 4, 15);
+    s.Start({"KONTO"});
+    s.WaitIdle();
+    SetFileFaultHook([](const char* op, const std::string& name) {
+        return std::strcmp(op, "replace") == 0 && name.ends_with(".neu") ? 101 : 0;
+    });
+    s.Pick(2, 2);
+    s.WaitIdle();
+    SetFileFaultHook(nullptr);
+    ASSERT_FALSE(s.Ended()) << s.LastFatal();
+    EXPECT_TRUE(s.AnyRowContains("Datei: KONTO.DAT.neu")) << s.Dump();
+    EXPECT_EQ(s.ReadFile("KONTO.KON"), Version(1, 2));
+    s.Type("J");
+    s.WaitIdle();
+    ASSERT_FALSE(s.Ended()) << s.LastFatal();
+    EXPECT_EQ(KonRecords(s.ReadFile("KONTO.KON")).size(), 3u);
+    EXPECT_EQ(DatSlot(s.ReadFile("KONTO.DAT"), 1).WANN.Text(), "01.05.1995");
+    EXPECT_FALSE(s.FileExists("KONTO.DAT.neu"));
+    EXPECT_TRUE(NoTemporaries(s.Dir()));
+}
+
 // The same on a real full disk, in the entry: the box comes, nothing is left half-written, and
 // once the user has made room the second try saves.
 TEST(DataSafety, OnAFullDiskTheEntryWaitsForRoomAndSaves) {
@@ -500,6 +527,31 @@ TEST(DataSafety, CaseTwinsTakeTheirOwnStandingOrdersOrNone) {
     EXPECT_EQ(ResolveName("haus.kon"), "HAUS.KON") << "one match is taken as before";
 }
 
+// geld.kon beside GELD.KON finds only GELD.DAT: that file is GELD.KON's own, so the screens
+// refuse geld.kon instead of booking GELD's standing orders into it; a file no twin claims is
+// still taken in any case.
+TEST(DataSafety, AStandingOrderFileOfACaseTwinIsNotTaken) {
+    Scenario s;
+    for (const char* name : {"GELD.KON", "geld.kon", "haus.kon"}) s.WriteFile(name, Version(1, 1));
+    const std::vector<uint8_t> geldDat = DatFile({Order("", "Miete GELD", 0, 500, "M", "01.04.1995")});
+    s.WriteFile("GELD.DAT", geldDat);
+    s.WriteFile("HAUS.DAT", DatNamed("HAUS.DAT"));
+    EXPECT_TRUE(StandingOrdersOfATwin("geld.kon"));
+    EXPECT_FALSE(StandingOrdersOfATwin("GELD.KON"));
+    EXPECT_FALSE(StandingOrdersOfATwin("haus.kon"));
+    EXPECT_EQ(StandingOrderPartner("haus.kon"), "HAUS.DAT");
+    s.SetDate(1995, 4, 15);
+    s.Start({"geld.kon"});
+    s.WaitIdle();
+    s.Pick(2, 2);
+    s.WaitIdle();
+    EXPECT_TRUE(s.AnyRowContains(Cp("Die Abkürzungsdatei gehört einem anderen Konto"))) << s.Dump();
+    s.Type(" ");
+    s.WaitIdle();
+    EXPECT_EQ(s.ReadFile("geld.kon"), Version(1, 1));
+    EXPECT_EQ(s.ReadFile("GELD.DAT"), geldDat);
+}
+
 TEST(DataSafety, ScreensRefuseAnAccountWithAmbiguousStandingOrders) {
     struct Case { const char* name; int heading, item; std::string typed; bool confirm; };
     const Case cases[] = {
@@ -598,6 +650,36 @@ TEST(DataSafety, BookingsBehindTheTableAreRenumberedAndRechained) {
         ExpectNumberedAndChained(after, c.count);
         size_t moved = 650 - c.count;            // the deletion moved it one record forward
         EXPECT_EQ(after[(640 - moved) * BookingRecordSize + 20], 0x5A);
+    }
+}
+
+// The debiting's note beside the account needs a name of its own: a long account name must
+// not make it too long for the file system, counted in the bytes stored on disk.
+TEST(DataSafety, AnAccountWithALongNameBooksItsDueStandingOrders) {
+    struct Case { const char* name; std::string cp437, native; };
+    std::string umlauts;
+    for (int i = 0; i < 125; ++i) umlauts += "\u00c4";
+    const Case cases[] = {
+        {"251 characters", std::string(247, 'A') + ".KON", std::string(247, 'A') + ".KON"},
+        {"255 characters", std::string(251, 'A') + ".KON", std::string(251, 'A') + ".KON"},
+        {"umlauts take two bytes each", std::string(125, '\x8E') + ".KON", umlauts + ".KON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        std::string dat = c.native.substr(0, c.native.size() - 3) + "DAT";
+        s.WriteFile(c.native, Version(1, 2));
+        s.WriteFile(dat, DatFile({Order("", "Miete", 0, 500, "M", "01.04.1995")}));
+        s.SetDate(1995, 4, 15);
+        s.Start({c.cp437});
+        s.WaitIdle();
+        s.Pick(2, 2);
+        s.WaitIdle();
+        ASSERT_FALSE(s.Ended()) << s.LastFatal();
+        EXPECT_EQ(KonRecords(s.ReadFile(c.native)).size(), 3u);
+        EXPECT_EQ(DatSlot(s.ReadFile(dat), 1).WANN.Text(), "01.05.1995");
+        for (const auto& e : fs::directory_iterator(s.Dir()))
+            EXPECT_FALSE(e.path().string().ends_with(".neu")) << "the note is left";
     }
 }
 

@@ -440,6 +440,8 @@ TEST(Companion, BadAccountsGetAMessageAndNothingIsWritten) {
         {"export, truncated", {"--export", "csv", "KURZ"}, 1, "besch\xC3\xA4" "digt"},
         {"export, behind the end", {"--export", "csv", "SLOTS", "--von", "5"}, 1, "keine Buchung ab Nummer 5"},
         {"restore, directory", {"--restore", "ORDNER"}, 1, "Verzeichnis"},
+        {"book-due, slots of a case twin", {"--book-due", "geld.kon"}, 1, "geh\xC3\xB6rt einem anderen Konto"},
+        {"book-due, slots in two spellings", {"--book-due", "HAUS"}, 1, "mehrere Dauerauftragsdateien"},
     };
     Scenario s;
     std::vector<uint8_t> kurz = Kon(Salary);
@@ -449,6 +451,8 @@ TEST(Companion, BadAccountsGetAMessageAndNothingIsWritten) {
     s.WriteFile("SLOTS.KON", Kon(Salary));
     s.WriteFile("SLOTS.DAT", std::vector<uint8_t>(500, 0));
     fs::create_directory(s.Path("ORDNER.KON"));
+    for (const char* name : {"GELD.KON", "geld.kon", "HAUS.KON"}) s.WriteFile(name, Kon(Salary));
+    for (const char* name : {"GELD.DAT", "haus.DAT", "Haus.dat"}) s.WriteFile(name, Dat(Overdue));
     auto before = Snapshot(s);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,7 +5,7 @@
 source "$(dirname "$0")/common.bash"
 if ! command -v faketime >/dev/null 2>&1; then
     echo "SKIP: faketime is not installed"
-    exit 0
+    exit 77  # ctest reports it as skipped
 fi
 K=$E2E_DIR/konten
 mkdir "$K"

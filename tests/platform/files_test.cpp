@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "support/scenario.h"
 
@@ -197,4 +198,18 @@ TEST(Backup, OfALinkedFileLiesBesideItsTarget) {
     EXPECT_TRUE(fs::is_symlink(s.Path("K.KON")));
     EXPECT_EQ(s.ReadFile("sync/REAL.KON"), Pattern(5, 1));
     EXPECT_TRUE(HiddenFiles(s).empty());
+}
+
+// A pipe without a writer would hold any open for reading for good: it is refused at once,
+// by the readers and by the lock alike.
+TEST(Files, APipeIsRefusedWithoutWaitingForAWriter) {
+    Scenario s;
+    ASSERT_EQ(mkfifo(s.Path("PIPE.DAT").c_str(), 0644), 0);
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(ReadWholeFile("PIPE.DAT", bytes).code, 5);
+    EXPECT_EQ(ReadFileRange("PIPE.DAT", 0, 10, bytes).code, 5);
+    EXPECT_FALSE(IsRegularFile("PIPE.DAT"));
+    FileLock lock;
+    EXPECT_TRUE(TryLock("PIPE.DAT", lock)) << "the lock is not left waiting";
+    Unlock(lock);
 }
