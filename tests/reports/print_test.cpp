@@ -299,13 +299,19 @@ TEST(Printer, AFailureIsToldInFullInsideItsBox) {
 
 TEST(Printer, ACommandFailingAtItsEndCostsNoPrintQueuedMeanwhile) {
     Scenario s;
-    // The first run takes its whole print, waits long enough for the second print to queue
-    // behind it and fails; later runs succeed.
+    // The first run takes its whole print, says so once its input has ended (the print thread
+    // is closing it), waits long enough for the second print to queue behind it and fails;
+    // later runs succeed.
     setenv("FINOZA_PRINTER",
-           "|sh -c 'if [ -e erster ]; then cat >> out.prn; else : > erster; cat >/dev/null; sleep 2; exit 3; fi'", 1);
+           "|sh -c 'if [ -e erster ]; then cat >> out.prn; else : > erster; cat >/dev/null; : > gelesen; "
+           "sleep 2; exit 3; fi'", 1);
     StartOn(s, Three());
     PickPrint(s, 1, 3);
     s.WaitIdle();
+    // A print started before that would still go to the first run, as one stream.
+    for (int look = 0; look < 200 && !s.FileExists("gelesen"); ++look)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_TRUE(s.FileExists("gelesen"));
     PickPrint(s, 1, 3);                    // queued while the first run still ends
     s.WaitIdle();
     Quit(s);
