@@ -232,8 +232,14 @@ std::string ReadBalances(const pugi::xml_node& stmt, Statement& st) {
     return error;
 }
 
+// From the namespace, whether it is the default one or bound to a prefix.
 std::string FormatName(const pugi::xml_node& document, std::string_view kind) {
-    std::string_view ns = document.attribute("xmlns").value();
+    std::string_view ns;
+    for (pugi::xml_attribute a = document.first_attribute(); a && ns.empty(); a = a.next_attribute()) {
+        std::string_view name = a.name(), value = a.value();
+        if ((name == "xmlns" || name.substr(0, 6) == "xmlns:") && value.find("camt.") != std::string_view::npos)
+            ns = value;
+    }
     size_t at = ns.find("camt.");
     if (at == std::string_view::npos) return "CAMT." + std::string(kind);
     std::string name(ns.substr(at));

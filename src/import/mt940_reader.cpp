@@ -12,9 +12,10 @@ struct Field {
 bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 
-// ":61:" or ":60F:" at the start of a line: its tag length, else 0.
+// ":61:", ":60F:" or a bank's own ":NS:" at the start of a line: its tag length, else 0.
 size_t TagLength(std::string_view line) {
-    if (line.size() < 4 || line[0] != ':' || !IsDigit(line[1]) || !IsDigit(line[2])) return 0;
+    auto alnum = [](char c) { return IsDigit(c) || IsUpper(c); };
+    if (line.size() < 4 || line[0] != ':' || !alnum(line[1]) || !alnum(line[2])) return 0;
     if (line[3] == ':') return 2;
     if (line.size() >= 5 && IsUpper(line[3]) && line[4] == ':') return 3;
     return 0;
