@@ -288,8 +288,10 @@ RowResult ReadRow(const Record& r, const Record& header, const Layout& l, const 
     e.ValueDate = ParseCsvDate(value, m.DateFormat);
     if ((!booking.empty() && e.BookingDate == 0) || (booking.empty() && e.ValueDate == 0)) {
         Col col = booking.empty() ? Col::ValueDate : Col::BookingDate;
-        out.Error = where + Title(header, l, col) + ": " + QuotedForMessage(booking.empty() ? value : booking) +
-                    " ist kein Datum";
+        std::string text = booking.empty() ? value : booking;
+        out.Error = where + Title(header, l, col) + ": " + QuotedForMessage(text) + " ist kein Datum";
+        // "30.02.2027" is a damaged booking wherever it stands; "Kontostand am ..." a footer.
+        out.Data = text.find_first_not_of("0123456789.-/ ") == std::string::npos;
         return out;
     }
     out.Data = true;
