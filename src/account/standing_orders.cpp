@@ -6,7 +6,7 @@
 #include "account/account_file.h"
 #include "account/booking_table.h"
 #include "base/dates.h"
-#include "account/debit_intent.h"
+#include "account/account_pair.h"
 #include "account/debiting.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
@@ -20,7 +20,6 @@ constexpr size_t FileBytes = size_t{StandingOrderSlots} * StandingOrderRecordSiz
 std::array<StandingOrderEntry, StandingOrderSlots> Table;
 std::array<std::array<uint8_t, StandingOrderRecordSize>, StandingOrderSlots> Raw{};
 std::string FileName;                      // of the last run
-bool DebitSave = false;                    // the debiting's save, the account's just done
 
 template <int N>
 void KeepOrWrite(const ShortString<N>& value, uint8_t* at) {
@@ -159,19 +158,10 @@ void AdoptDebitedSlots(const std::array<StandingOrderEntry, StandingOrderSlots>&
 }
 
 void SaveDebitedBookings() {
-    std::vector<uint8_t> account;
-    if (IoStatus st = ReadWholeFile(AccountFileName(), account); !st) Fail(st.code, "SaveDebitedBookings");
     std::vector<uint8_t> slots;
     if (IoStatus st = SlotFileBytes(slots); !st) Fail(st.code, "SaveDebitedBookings");
     // Asked to try again like the saves after it: the entry screen is open.
-    std::vector<uint8_t> accountAfter = SavedFileBytes(account, false);
-    SaveOrStop("SaveDebitedBookings", DebitIntentFileName(AccountFileName()),
-               [&] { return WriteDebitIntent(AccountFileName(), accountAfter, slots); });
-    SaveBookings();
-    DebitSave = true;
-    SaveStandingOrders();
-    DebitSave = false;
-    if (IoStatus st = ClearDebitIntent(AccountFileName()); !st) Fail(st.code, "SaveDebitedBookings");
+    SaveBookingsWith(slots);
 }
 
 void SaveStandingOrders() {
@@ -188,9 +178,9 @@ void SaveStandingOrders() {
         options.KeepBackup = changed;
         return ReplaceFile(FileName, bytes, options);
     });
-    // Changed on its own (not by the debiting, whose account was saved just before): the
-    // account's backup becomes the account as it stands, the other half of the state undone.
-    if (changed && !DebitSave) KeepCurrentAsBackup(AccountFileName());
+    // Changed on its own: the account's backup becomes the account as it stands, the other
+    // half of the state undone.
+    if (changed) KeepCurrentAsBackup(AccountFileName());
 }
 
 void ResetStandingOrders() {

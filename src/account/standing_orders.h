@@ -30,7 +30,7 @@ void SetCreditLimit(Real48 limit);
 // missing) and, unless LoadOnly, books what has fallen due. Writes the account before the
 // slots when anything was booked, so advanced due dates never reach the disk without their
 // bookings. A capacity stop ends the pass at once; the slot file is then not written.
-// A pass cut off by a kill is settled first (debit_intent.h).
+// A pass cut off by a kill is settled first (account_pair.h).
 void RunStandingOrders(bool LoadOnly);
 void SaveStandingOrders();
 // The pass in its parts, for the command line. Reads the account's file into the table

@@ -1,7 +1,7 @@
 // --book-due: the commands that book into the account, under its lock.
 #include "account/account_file.h"
 #include "account/booking_table.h"
-#include "account/debit_intent.h"
+#include "account/account_pair.h"
 #include "cli/check.h"
 #include "cli/companion_steps.h"
 #include "platform/files.h"

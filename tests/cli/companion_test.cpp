@@ -11,7 +11,7 @@
 #include <sstream>
 #include "account/account_lock.h"
 #include "account/booking_record.h"
-#include "account/debit_intent.h"
+#include "account/account_pair.h"
 #include "account/standing_orders.h"
 #include "base/dates.h"
 #include "platform/files.h"
