@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "platform/runtime.h"
+#include "platform/terminal_locale.h"
 #include "reports/evaluation.h"
 #include "reports/print_queue.h"
 #include "ui/dialogs.h"
@@ -88,17 +89,20 @@ std::string ExportFileName(const std::string& accountFile) {
 std::string BookingListText(PrintTarget target, const std::vector<BookingRecord>& records, int from, int to) {
     std::string out;
     if (target == PrintTarget::File) {
-        out += "  NR   DATUM         VERWENDUNGSZWECK       EINNAHMEN   AUSGABEN   KONTOSTAND   ";
-        out += LineEnd;
-        out += "  " + std::string(75, '=') + "   " + LineEnd;
-        out += LineEnd;
-    } else {
-        // HP PCL: letter quality and underline on, the heading, underline off.
-        out += std::string(1, Esc) + "(s2Q" + Esc + "&d2D";
-        out += "  NR   DATUM         VERWENDUNGSZWECK       EINNAHMEN   AUSGABEN   KONTOSTAND ";
-        out += LineEnd;
-        out += std::string(1, Esc) + "&d@" + LineEnd;
+        // A text file as this system writes them, for cat, less and the rest.
+        auto line = [&out](const std::string& cp437) { out += Utf8ToLocale(Cp437ToUtf8(cp437)) + '\n'; };
+        line("  NR   DATUM         VERWENDUNGSZWECK       EINNAHMEN   AUSGABEN   KONTOSTAND   ");
+        line("  " + std::string(75, '=') + "   ");
+        line("");
+        for (int i = from; i <= to && i <= static_cast<int>(records.size()); ++i)
+            line(FormatBookingLine(i, records[static_cast<size_t>(i - 1)]));
+        return out;
     }
+    // HP PCL: letter quality and underline on, the heading, underline off.
+    out += std::string(1, Esc) + "(s2Q" + Esc + "&d2D";
+    out += "  NR   DATUM         VERWENDUNGSZWECK       EINNAHMEN   AUSGABEN   KONTOSTAND ";
+    out += LineEnd;
+    out += std::string(1, Esc) + "&d@" + LineEnd;
     out.reserve(out.size() + 82 * static_cast<size_t>(std::max(0, to - from + 1)));
     for (int i = from; i <= to && i <= static_cast<int>(records.size()); ++i) {
         out += FormatBookingLine(i, records[static_cast<size_t>(i - 1)]);

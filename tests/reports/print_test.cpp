@@ -17,16 +17,16 @@
 
 namespace {
 const std::string FileHeader =
-    "  NR   DATUM         VERWENDUNGSZWECK       EINNAHMEN   AUSGABEN   KONTOSTAND   \r\n"
-    "  ===========================================================================   \r\n"
-    "\r\n";
+    "  NR   DATUM         VERWENDUNGSZWECK       EINNAHMEN   AUSGABEN   KONTOSTAND   \n"
+    "  ===========================================================================   \n"
+    "\n";
 const std::string PrinterHeader =
     "\x1B(s2Q\x1B&d2D  NR   DATUM         VERWENDUNGSZWECK       EINNAHMEN   AUSGABEN   KONTOSTAND \r\n"
     "\x1B&d@\r\n";
 
-std::string Lines(const std::vector<BookingRecord>& records, int from, int to) {
+std::string Lines(const std::vector<BookingRecord>& records, int from, int to, const char* lineEnd = "\r\n") {
     std::string out;
-    for (int i = from; i <= to; ++i) out += FormatBookingLine(i, records[static_cast<size_t>(i - 1)]) + "\r\n";
+    for (int i = from; i <= to; ++i) out += FormatBookingLine(i, records[static_cast<size_t>(i - 1)]) + lineEnd;
     return out;
 }
 
@@ -127,10 +127,21 @@ TEST(Export, WritesEachRangeByteForByteAndReplacesTheFile) {
         PickPrint(s, 2, c.range);
         s.Type(c.numbers);
         s.WaitIdle();
-        EXPECT_EQ(AsText(s.ReadFile("KONTO.TXT")), FileHeader + Lines(records, c.from, c.to));
+        EXPECT_EQ(AsText(s.ReadFile("KONTO.TXT")), FileHeader + Lines(records, c.from, c.to, "\n"));
         EXPECT_TRUE(s.AnyRowContains("Abk\x81rzungen")) << s.Dump();   // back in the menu
     }
     EXPECT_EQ(s.ReadFile("KONTO.KON"), KonFile(records));
+}
+
+TEST(Export, UmlautsAreWrittenAsTheLocaleWritesText) {
+    Scenario s;
+    StartOn(s, Bookings({{"010295", "B\x84" "cker M\x81ller \xE1", 0, 12.5}}));
+    PickPrint(s, 2, 3);
+    s.WaitIdle();
+    std::string file = AsText(s.ReadFile("KONTO.TXT"));
+    EXPECT_NE(file.find("   1  01.02.95   B\xC3\xA4" "cker M\xC3\xBCller \xC3\x9F   "), std::string::npos) << file;
+    EXPECT_EQ(file.find('\r'), std::string::npos);
+    EXPECT_EQ(file.back(), '\n');
 }
 
 TEST(Export, DialogPlacesAndRefusesToBelowFrom) {
