@@ -1,0 +1,50 @@
+// --book-due: the commands that book into the account, under its lock.
+#include "account/account_file.h"
+#include "account/booking_table.h"
+#include "account/debit_intent.h"
+#include "cli/check.h"
+#include "cli/companion_steps.h"
+#include "platform/files.h"
+
+namespace companion {
+
+int BookDue(const Io& io, const Request& q) {
+    CliAccount a;
+    std::string message;
+    int exitCode = 0;
+    if (ReadCliAccount(q.Words[0], a, message) != 0) return Fail(io, message);
+    LockGuard unlock;
+    if (!Lock(io, a.File, exitCode)) return exitCode;
+    if (IoStatus st = OpenAccountFile(a.File); !st) return Fail(io, IoMessage(a.File, st.code));
+    if (IoStatus st = SettleDebitIntent(a.File); !st) return Fail(io, IoMessage(a.File, st.code));
+    // What the lock now protects, read again.
+    if (!ReadIntact(io, q, a, exitCode)) return exitCode;
+    bool slotsExist = false;
+    if (!ReadSlots(io, a, slotsExist, exitCode)) return exitCode;
+    CheckResult found = CheckAccountRecords(a, static_cast<int>(YearOf(io.Today)));
+    if (!found.Findings.empty())
+        return Fail(io, a.File + ": die Pr\x81" "fung findet " + std::to_string(found.Findings.size()) +
+                            " Fehler, nichts gebucht (finoza --check " + q.Words[0] + ")");
+    if (a.Records.size() >= size_t{BookingCapacity})
+        return Fail(io, a.File + ": das Konto ist voll (600 Buchungen), nichts gebucht");
+    DebitPass pass = PlanFor(a, io.Today);
+    if (pass.Full)
+        return Fail(io, a.File + ": das Konto w\x84re danach voll (600 Buchungen), nichts gebucht");
+    if (pass.Bookings.empty()) {
+        io.Out << LocaleText("Nichts f\x84llig.") << "\n";
+        return 0;
+    }
+    Real48 after = pass.Bookings.back().Record.KONTOSTAND;
+    if (after <= CreditLimit())
+        return Fail(io, a.File + ": der Kontostand danach (" + Amount(after) + " DM) erreicht das Kreditlimit (" +
+                            Amount(CreditLimit()) + " DM), nichts gebucht");
+    SetDebitHooks({});
+    AdoptDebitedSlots(pass.Slots, pass.SlotsRead);
+    AppendDebitBookings(pass);
+    SaveDebitedBookings();
+    io.Out << "Gebucht:\n";
+    DueTable(io, pass, "  ");
+    return 0;
+}
+
+}  // namespace companion

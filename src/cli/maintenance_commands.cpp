@@ -1,0 +1,90 @@
+// --check [--repair] and --restore: the account's files examined, mended and exchanged.
+#include "account/account_file.h"
+#include "account/debit_intent.h"
+#include "cli/check.h"
+#include "cli/companion_steps.h"
+#include "platform/files.h"
+
+namespace companion {
+
+namespace {
+void PrintFindings(const Io& io, const CheckResult& r) {
+    for (const std::string& f : r.Findings) io.Out << LocaleText(f) << "\n";
+}
+
+}  // namespace
+
+int Check(const Io& io, const Request& q) {
+    CliAccount a;
+    std::string message;
+    LockGuard unlock;
+    int exitCode = 0;
+    if (q.Repair) {
+        std::string file = ResolveName(AccountFileFromArgument(q.Words[0]));
+        if (FileExists(file) && !IsDirectory(file) && !Lock(io, file, exitCode)) return exitCode;
+    }
+    if (ReadCliAccount(q.Words[0], a, message) != 0) return Fail(io, message, 2);
+    int year = static_cast<int>(YearOf(io.Today));
+    CheckResult r = CheckAccountRecords(a, year);
+    std::string dat = StandingOrderPartner(a.File);
+    std::vector<uint8_t> slots;
+    bool pending = PendingStandingOrders(a.File, slots);
+    if (pending) {
+        io.Out << LocaleText("Ein unterbrochener Einzug wird beim n\x84" "chsten \x99" "ffnen abgeschlossen.") << "\n";
+    } else if (FileExists(dat)) {
+        if (IoStatus st = ReadWholeFile(dat, slots); !st) return Fail(io, IoMessage(dat, st.code), 2);
+    }
+    if (pending || FileExists(dat)) CheckStandingOrderBytes(slots, r);
+    io.Out << LocaleText(a.File) << ": " << a.Records.size() << LocaleText(" Datens\x84tze") << "\n";
+    PrintFindings(io, r);
+    if (q.Repair && (r.FirstBrokenChain != 0 || r.WrongNumbers)) {
+        if (r.UnusableAmounts)
+            return Fail(io, "nicht repariert: \x81" "ber unbrauchbare Betr\x84ge l\x84\xe1t sich die Kette nicht rechnen");
+        std::vector<uint8_t> repaired = RepairedAccountBytes(a, r);
+        if (IoStatus st = ReplaceFile(a.File, repaired, SaveOptions{.KeepBackup = true, .ModeLike = {}}); !st)
+            return Fail(io, IoMessage(a.File, st.code));
+        KeepCurrentAsBackup(dat);          // the pair a restore brings back
+        io.Out << "Repariert:";
+        if (r.WrongNumbers) io.Out << LocaleText(" NR neu gez\x84hlt;");
+        if (r.FirstBrokenChain) io.Out << " Kontostand ab Datensatz " << r.FirstBrokenChain << " neu berechnet;";
+        io.Out << LocaleText(" die alte Fassung bleibt als Sicherung (finoza --restore ") << q.Words[0] << ").\n";
+        std::string ignored;
+        ReadCliAccount(q.Words[0], a, ignored);
+        CheckResult after = CheckAccountRecords(a, year);
+        if (pending || FileExists(dat)) CheckStandingOrderBytes(slots, after);
+        if (!after.Findings.empty()) io.Out << LocaleText("Bleibt:") << "\n";
+        PrintFindings(io, after);
+        r = after;
+    } else if (q.Repair) {
+        io.Out << LocaleText("Kette und Nummern sind in Ordnung, nichts geschrieben.") << "\n";
+    }
+    io.Out << (r.Findings.empty() ? std::string("Keine Befunde.")
+                                  : std::to_string(r.Findings.size()) + (r.Findings.size() == 1 ? " Befund." : " Befunde."))
+           << "\n";
+    return r.Findings.empty() ? 0 : 1;
+}
+
+int Restore(const Io& io, const Request& q) {
+    std::string file = ResolveName(AccountFileFromArgument(q.Words[0]));
+    if (IsDirectory(file)) return Fail(io, file + ": ist ein Verzeichnis, kein Konto");
+    LockGuard unlock;
+    int exitCode = 0;
+    if (FileExists(file) && !Lock(io, file, exitCode)) return exitCode;
+    std::string dat = StandingOrderPartner(file);
+    bool konBackup = BackupExists(file), datBackup = BackupExists(dat);
+    if (!konBackup && !datBackup)
+        return Fail(io, file + ": keine Sicherung vorhanden (" + BackupName(file) + ")");
+    // The account and its standing orders go back together, so due dates stay with bookings.
+    for (const std::string& name : {file, dat}) {
+        if (!BackupExists(name)) continue;
+        io.Out << LocaleText(FileExists(name) ? "Tausche " + name + " gegen die Sicherung " + BackupName(name)
+                                              : "Stelle " + name + " aus der Sicherung " + BackupName(name) + " her")
+               << "\n";
+        if (IoStatus st = RestoreBackup(name); !st) return Fail(io, IoMessage(name, st.code));
+    }
+    io.Out << LocaleText("Fertig; ein zweites finoza --restore ") << q.Words[0]
+           << LocaleText(" macht es r\x81" "ckg\x84ngig.") << "\n";
+    return 0;
+}
+
+}  // namespace companion
