@@ -215,16 +215,25 @@ TEST(Printer, ToAFileTargetWithThePclSequences) {
               PrinterHeader + Lines(Three(), 1, 3) + PrinterHeader + Lines(Three(), 3, 3));
 }
 
-TEST(Printer, ToACommandWithItsWordsOrThroughTheShell) {
-    struct Case { const char* target; const char* file; };
+TEST(Printer, ToACommandWithItsWordsOrThroughTheShellAsTextUnlessPclIsAsked) {
+    const std::string text = FileHeader + Lines(Three(), 1, 3, "\n");
+    const std::string pcl = PrinterHeader + Lines(Three(), 1, 3);
+    struct Case { const char* target; const char* format; const char* file; const std::string& want; };
     const Case cases[] = {
-        {"|tee 'aus druck.prn'", "aus druck.prn"},   // started directly, the quotes hold the blank
-        {"|cat > out.prn", "out.prn"},               // a redirection is the shell's
+        {"|tee 'aus druck.prn'", "", "aus druck.prn", text},   // started directly, the quotes hold the blank
+        {"|cat > out.prn", "", "out.prn", text},               // a redirection is the shell's
+        {"|cat > out.prn", "pcl", "out.prn", pcl},
+        {"|cat > out.prn", "PCL", "out.prn", pcl},
+        {"|cat > out.prn", "Bild", "out.prn", text},          // unknown: as the target would have it
+        {"out.prn", "text", "out.prn", text},
+        {"out.prn", "", "out.prn", pcl},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.target);
+        SCOPED_TRACE(c.target + std::string(" ") + c.format);
         Scenario s;
-        setenv("FINOZA_PRINTER", c.target, 1);
+        std::string target = c.target[0] == '|' ? c.target : s.Path(c.target);
+        setenv("FINOZA_PRINTER", target.c_str(), 1);
+        setenv("FINOZA_PRINTER_FORMAT", c.format, 1);
         InstallBackgroundPrint();          // the target is chosen at start-up
         StartOn(s, Three());
         PickPrint(s, 1, 3);
@@ -232,8 +241,9 @@ TEST(Printer, ToACommandWithItsWordsOrThroughTheShell) {
         Quit(s);
         ASSERT_TRUE(s.Ended()) << s.Dump();
         EXPECT_EQ(s.ExitCode(), 0);
-        EXPECT_EQ(AsText(s.ReadFile(c.file)), PrinterHeader + Lines(Three(), 1, 3));
+        EXPECT_EQ(AsText(s.ReadFile(c.file)), c.want);
     }
+    unsetenv("FINOZA_PRINTER_FORMAT");
 }
 
 TEST(Printer, ProblemsAreToldOnceAndLoseNothing) {
@@ -335,7 +345,7 @@ TEST(Printer, ACommandFailingAtItsEndCostsNoPrintQueuedMeanwhile) {
     s.Press(K::Enter);
     s.WaitIdle();
     ASSERT_TRUE(s.Ended()) << s.Dump();
-    EXPECT_EQ(AsText(s.ReadFile("out.prn")), PrinterHeader + Lines(Three(), 1, 3));
+    EXPECT_EQ(AsText(s.ReadFile("out.prn")), FileHeader + Lines(Three(), 1, 3, "\n"));
 }
 
 // A process that may start no more threads cannot print: that is told like a failing
