@@ -280,12 +280,12 @@ TEST(Companion, CheckReportsEachKindOfDamage) {
 // commands too, even where the year expands to 1900.
 TEST(Companion, StoredDatesFollowTheFormsRuleAndExpandTheirYear) {
     int d = 0, m = 0, y = 0;
-    ASSERT_TRUE(BookingDate("290200", 1995, d, m, y));
-    EXPECT_EQ(y * 10000 + m * 100 + d, 19000229);
+    ASSERT_TRUE(BookingDate("290200", 1960, d, m, y));
+    EXPECT_EQ(y * 10000 + m * 100 + d, 19000229) << "the form's rule, whatever century is meant";
     ASSERT_TRUE(BookingDate("290200", 2026, d, m, y));
     EXPECT_EQ(y, 2000);
     ASSERT_TRUE(BookingDate("311227", 2026, d, m, y));
-    EXPECT_EQ(y, 1927);
+    EXPECT_EQ(y, 2027);
     EXPECT_FALSE(BookingDate("290201", 2026, d, m, y));
     EXPECT_FALSE(BookingDate("000000", 2026, d, m, y));
 }
