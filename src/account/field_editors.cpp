@@ -227,6 +227,7 @@ void EditAmountField(Real48& amount, int width, int decimals) {
     for (;;) {
         uint8_t key = ReadEditorKey();
         if (EndsField(key)) break;
+        if (key == ',') key = '.';         // German hands type the decimal mark as a comma
         bool digit = key >= '0' && key <= '9';
         bool typed = digit || key == '-' || key == '.';
         if (!typed && key != Backspace && key != CtrlR && key != CtrlY) continue;

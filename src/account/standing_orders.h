@@ -81,7 +81,7 @@ inline constexpr std::array<SlotField, 8> SlotFields{{
 //                                                 and the WANN falls on it, or on the last
 //                                                 day of a shorter month (February 28)
 //               74- 96  free for further settings of a slot
-//   slot 1      97-105  currency    FEh 'W' '1'  ShortString[3] "DM" or "EUR", check
+//   slot 1      97-105  currency    FEh 'W' '1'  ShortString[3] DM or EUR, check
 //              106-145  kept for the statement's account: IBAN, or BLZ/Konto
 //                       (FEh 'K' '1', ShortString[34], check)
 //              146-301  free for further settings of the account
