@@ -66,8 +66,6 @@ void BlankHelpRow() { WriteAt(1, 25, 7, 0, std::string(ScreenCols, ' ')); }
 bool EndsField(KeyPress key) {
     return key == Key::Enter || key == Key::Down || key == Key::MouseLeft;
 }
-bool AbandonsForm(KeyPress key) { return key == Key::Esc || key == Key::MouseRight; }
-bool AbandonsForm(int key) { return key == Key::Esc || key == Key::MouseRight; }
 
 // The clock stands still while a booking is typed; moving the mouse is no key here.
 KeyPress ReadFormKey() {
@@ -185,7 +183,7 @@ std::string CurrentYearDigits() {
     return {static_cast<char>('0' + year / 10), static_cast<char>('0' + year % 10)};
 }
 
-int EditDate(int col, int row, ShortString<6>& datum, bool upLeaves) {
+KeyPress EditDate(int col, int row, ShortString<6>& datum, bool upLeaves) {
     DateDigits d;
     std::string stored = datum.Text();
     bool fresh = stored == "000000" || stored.size() != 6;
@@ -203,9 +201,9 @@ int EditDate(int col, int row, ShortString<6>& datum, bool upLeaves) {
     for (;;) {
         ShowDate(col, row, d);
         KeyPress key = ReadFormKey();
-        if (AbandonsForm(key) || (key == Key::Up && upLeaves)) {
+        if (key.Cancels() || (key == Key::Up && upLeaves)) {
             CursorOff();
-            return key.Code;
+            return key;
         }
         if (EndsField(key)) {
             // Return keeps the digits shown from the year on (the preset year of a new booking,
@@ -213,7 +211,7 @@ int EditDate(int col, int row, ShortString<6>& datum, bool upLeaves) {
             if (d.Pos >= 4 && ValidDate(d)) {
                 datum = std::string(d.D, 6);
                 CursorOff();
-                return key.Code;
+                return key;
             }
             Bell();
             continue;
@@ -236,38 +234,38 @@ int EditDate(int col, int row, ShortString<6>& datum, bool upLeaves) {
             ShowDate(col, row, d);
             datum = std::string(d.D, 6);
             CursorOff();
-            return Key::Enter;
+            return KeyPress::Of(Key::Enter);
         }
     }
 }
 
 // ---- purpose and amounts -------------------------------------------------------------------
 
-int EditPurpose(BookingRecord& booking) {
+KeyPress EditPurpose(BookingRecord& booking) {
     std::string text = booking.VERWENDUNGSZWECK.Text();
     text.resize(PurposeWidth, ' ');
-    int key = ReadPictureField(FormCol - 1 + FieldCol('3'), FieldRow, std::string(PurposeWidth, 'X'), text, true);
-    if (!AbandonsForm(key)) {
+    KeyPress key = ReadPictureField(FormCol - 1 + FieldCol('3'), FieldRow, std::string(PurposeWidth, 'X'), text, true);
+    if (!key.Cancels()) {
         size_t end = text.find_last_not_of(' ');
         booking.VERWENDUNGSZWECK = end == std::string::npos ? std::string() : text.substr(0, end + 1);
     }
     return key;
 }
 
-int EditAmount(Real48& amount, char field) {
+KeyPress EditAmount(Real48& amount, char field) {
     double value = amount.Value();
-    int key = ReadAmountField(FormCol - 1 + FieldCol(field), FieldRow, 5, 2, value, true);
-    if (!AbandonsForm(key)) amount = Real48::FromCents(std::llround(value * 100.0));
+    KeyPress key = ReadAmountField(FormCol - 1 + FieldCol(field), FieldRow, 5, 2, value, true);
+    if (!key.Cancels()) amount = Real48::FromCents(std::llround(value * 100.0));
     return key;
 }
 
-int EditField(BookingRecord& booking, char field, bool upLeaves) {
+KeyPress EditField(BookingRecord& booking, char field, bool upLeaves) {
     switch (field) {
     case '2': return EditDate(FormCol - 1 + FieldCol('2'), FieldRow, booking.DATUM, upLeaves);
     case '3': return EditPurpose(booking);
     case '4': return EditAmount(booking.EINNAHMEN, '4');
     case '5': return EditAmount(booking.AUSGABEN, '5');
-    default: return Key::Enter;
+    default: return KeyPress::Of(Key::Enter);
     }
 }
 }  // namespace
@@ -378,10 +376,10 @@ int EditBookingFields(BookingRecord& booking, const std::string& fieldList) {
         char field = fieldList[index];
         BlankHelpRow();
         WriteCentered(25, 1, ScreenCols, HelpFg, HelpBg, HelpText(field));
-        int key = EditField(booking, field, index > 0);
+        KeyPress key = EditField(booking, field, index > 0);
         BlankHelpRow();
         ShowBookingFields(booking, std::string(1, field));
-        if (AbandonsForm(key)) {
+        if (key.Cancels()) {
             state = 1;
             break;
         }
@@ -398,7 +396,7 @@ int EditBookingFields(BookingRecord& booking, const std::string& fieldList) {
     return state;
 }
 
-int EditDateField(int col, int row, ShortString<6>& datum) { return EditDate(col, row, datum, true); }
+KeyPress EditDateField(int col, int row, ShortString<6>& datum) { return EditDate(col, row, datum, true); }
 
 void ExpandShortcut(BookingRecord& booking) {
     if (booking.VERWENDUNGSZWECK.Text().rfind('-', 0) != 0) return;

@@ -31,10 +31,10 @@ bool AskToRetrySave(int code, const std::string& file) {
     // leaves the readers black on grey).
     FieldStyle before = FieldReaderStyle();
     SetFieldStyle();
-    int end = ReadYesNoField(10, 16, "Noch einmal versuchen (J/N) ==>  ", again);
+    KeyPress end = ReadYesNoField(10, 16, "Noch einmal versuchen (J/N) ==>  ", again);
     SetFieldReaderStyle(before);
     CloseDialogWindow();
-    return again && end != Key::Esc && end != Key::MouseRight;
+    return again && !end.Cancels();
 }
 
 SaveRetryScope::SaveRetryScope() {

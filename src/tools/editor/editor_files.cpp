@@ -91,9 +91,9 @@ bool ConfirmShortSave() {
     WriteInWindow(3, 2, 15, 1, "geladen; Speichern k\x81rzt die Datei.");
     Beep(300);
     bool yes = false;
-    int end = ReadYesNoField(15, 14, " Trotzdem speichern (J/N) ==> ", yes);
+    KeyPress end = ReadYesNoField(15, 14, " Trotzdem speichern (J/N) ==> ", yes);
     CloseDialogWindow();
-    return yes && end != Key::Esc && end != Key::MouseRight;
+    return yes && !end.Cancels();
 }
 
 // Removes the last echoed character, also when it stands at the end of the row above (the
@@ -201,8 +201,8 @@ void RunTextEditor() {
     OpenStyledWindow(3, 6, 77, 22, style);
 
     std::string name;
-    int end = ReadTextField(5, 7, " Dateiname ==>   ", 50, name);
-    if (end != Key::Esc && end != Key::MouseLeft && end != Key::MouseRight && !name.empty()) {
+    KeyPress end = ReadTextField(5, 7, " Dateiname ==>   ", 50, name);
+    if (!end.Cancels() && end != Key::MouseLeft && !name.empty()) {
         EditorText text;
         LoadResult loaded = LoadText(name, text);
         bool usable = static_cast<bool>(loaded.Status) || Missing(name, loaded);
