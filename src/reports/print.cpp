@@ -115,7 +115,7 @@ void WriteBookingList(PrintTarget target, int from, int to) {
         // Through a temporary file and a rename: a failed export leaves no half list behind.
         IoStatus st = ReplaceFile(name, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
         if (!st) PrintWarning(Utf8ToCp437(name).substr(0, 20) + " kann nicht geschrieben werden:",
-                              Utf8ToCp437(RuntimeErrorText(st.code)));
+                              IoErrorText(st.code));
         return;
     }
     BeginPrintJob();

@@ -57,4 +57,6 @@ KeyPress ReadKeyWithoutIdle();
 // the right button as Esc.
 KeyPress ReadKeyMouseAsKeys();
 bool KeyPressed();
+// A key typed meanwhile, without waiting: false when none is there.
+bool PollKey(KeyPress& key);
 void ResetKeyReader();

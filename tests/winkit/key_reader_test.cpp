@@ -35,6 +35,22 @@ TEST(KeyReader, DeliversCharactersExtendedKeysAndMouseAsCodes) {
     EXPECT_EQ(got, expected);
 }
 
+// What was typed meanwhile, skipping a movement that is no key, and then nothing: no wait.
+TEST(KeyReader, PollTakesTheKeysTypedMeanwhileWithoutWaiting) {
+    Scenario s;
+    s.Backend().Push(KeyEvent{EventKind::MouseMove, 0, 0, 0});
+    s.Press(K::MouseRight);
+    s.Type("x");
+    std::vector<std::pair<int, bool>> got;
+    s.Run([&] {
+        for (KeyPress key; PollKey(key);) got.emplace_back(key.Code, key.Cancels());
+    });
+    s.WaitIdle();
+    ASSERT_TRUE(s.Ended());
+    const std::vector<std::pair<int, bool>> expected = {{Key::MouseRight, true}, {'x', false}};
+    EXPECT_EQ(got, expected);
+}
+
 namespace {
 std::atomic<int> IdleCalls{0};
 void CountIdle() { ++IdleCalls; }

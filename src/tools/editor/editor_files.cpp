@@ -19,15 +19,9 @@ std::string PreviousInput;                 // the template ^D and ^F bring back
 
 constexpr int EditorWidth = 73, EditorHeight = 13;
 
+// A missing file is a new text, so what is missing behind 2 and 3 is its directory.
 std::string Reason(int code) {
-    switch (code) {
-    case 2:
-    case 3: return "Verzeichnis nicht gefunden";
-    case 5: return "Zugriff verweigert";
-    case 150: return "Datentr\x84ger schreibgesch\x81tzt";
-    case 101: return "Datentr\x84ger voll";
-    default: return "Ein-/Ausgabefehler " + std::to_string(code);
-    }
+    return code == 2 || code == 3 ? "Verzeichnis nicht gefunden" : IoErrorText(code);
 }
 
 void Warn(const std::string& line1, const std::string& line2) {
