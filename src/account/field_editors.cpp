@@ -230,6 +230,7 @@ KeyPress EditAmountField(Real48& amount, int width, int decimals) {
             amount = TextValue(text);
             return KeyPress::Of(key);
         }
+        if (key == ',') key = '.';         // German hands type the decimal mark as a comma
         bool digit = key >= '0' && key <= '9';
         bool typed = digit || key == '-' || key == '.';
         if (!typed && key != Backspace && key != CtrlR && key != CtrlY) continue;

@@ -25,12 +25,12 @@ int ValInt16(std::string_view part, int16_t& value) {
     value = static_cast<int16_t>(negative ? -v : v);
     return 0;
 }
+}  // namespace
 
 int DaysInMonth(int month, int year) {
     if (month == 2 && IsLeapYear(static_cast<uint16_t>(year))) return 29;
     return MonthLengths[month - 1];
 }
-}  // namespace
 
 ParsedDate ParseDate(const std::string& text) {
     std::string_view s(text);
@@ -59,7 +59,9 @@ std::string FormatDate(PackedDate date) {
 }
 
 int ExpandTwoDigitYear(int twoDigits, int currentYear) {
-    return currentYear - ((currentYear % 100 - twoDigits) % 100 + 100) % 100;
+    // Twenty years ahead, so a booking dated early next year is not a century old in December.
+    const int first = currentYear - 79;
+    return first + ((twoDigits - first) % 100 + 100) % 100;
 }
 
 PackedDate TodayPacked() {

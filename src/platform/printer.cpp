@@ -79,6 +79,14 @@ std::string PrinterTargetName() {
     return {};
 }
 
+PrinterFormat PrinterFormatFor(const std::string& target) {
+    std::string chosen = GetEnv("FINOZA_PRINTER_FORMAT");
+    for (char& c : chosen) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (chosen == "pcl") return PrinterFormat::Pcl;
+    if (chosen == "text") return PrinterFormat::Text;
+    return !target.empty() && target[0] == '|' ? PrinterFormat::Text : PrinterFormat::Pcl;
+}
+
 bool SplitPrinterCommand(const std::string& command, std::vector<std::string>& words, std::string& why) {
     words.clear();
     std::string word;

@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "platform/runtime.h"
+#include "platform/terminal_locale.h"
 #include "reports/evaluation.h"
 #include "reports/print_queue.h"
 #include "ui/dialogs.h"
@@ -85,25 +86,29 @@ std::string ExportFileName(const std::string& accountFile) {
     return base + ".TXT";
 }
 
+namespace {
+const char* const Heading = "  NR   DATUM         VERWENDUNGSZWECK       EINNAHMEN   AUSGABEN   KONTOSTAND ";
+
+// One line as a text file of this system holds it: the locale's character set, LF.
+std::string PlainLine(const std::string& cp437) { return Utf8ToLocale(Cp437ToUtf8(cp437)) + '\n'; }
+
+std::string HeadingText(bool plain) {
+    if (plain) return PlainLine(Heading + std::string("  ")) + PlainLine("  " + std::string(75, '=') + "   ") + '\n';
+    // HP PCL: letter quality and underline on, the heading, underline off.
+    return std::string(1, Esc) + "(s2Q" + Esc + "&d2D" + Heading + LineEnd + Esc + "&d@" + LineEnd;
+}
+
+std::string ListLine(bool plain, int i, const BookingRecord& record) {
+    return plain ? PlainLine(FormatBookingLine(i, record)) : FormatBookingLine(i, record) + LineEnd;
+}
+}  // namespace
+
 std::string BookingListText(PrintTarget target, const std::vector<BookingRecord>& records, int from, int to) {
-    std::string out;
-    if (target == PrintTarget::File) {
-        out += "  NR   DATUM         VERWENDUNGSZWECK       EINNAHMEN   AUSGABEN   KONTOSTAND   ";
-        out += LineEnd;
-        out += "  " + std::string(75, '=') + "   " + LineEnd;
-        out += LineEnd;
-    } else {
-        // HP PCL: letter quality and underline on, the heading, underline off.
-        out += std::string(1, Esc) + "(s2Q" + Esc + "&d2D";
-        out += "  NR   DATUM         VERWENDUNGSZWECK       EINNAHMEN   AUSGABEN   KONTOSTAND ";
-        out += LineEnd;
-        out += std::string(1, Esc) + "&d@" + LineEnd;
-    }
+    const bool plain = target == PrintTarget::File;
+    std::string out = HeadingText(plain);
     out.reserve(out.size() + 82 * static_cast<size_t>(std::max(0, to - from + 1)));
-    for (int i = from; i <= to && i <= static_cast<int>(records.size()); ++i) {
-        out += FormatBookingLine(i, records[static_cast<size_t>(i - 1)]);
-        out += LineEnd;
-    }
+    for (int i = from; i <= to && i <= static_cast<int>(records.size()); ++i)
+        out += ListLine(plain, i, records[static_cast<size_t>(i - 1)]);
     return out;
 }
 
@@ -118,10 +123,12 @@ void WriteBookingList(PrintTarget target, int from, int to) {
                               IoErrorText(st.code));
         return;
     }
+    // A spooler's filters print text as it stands: PCL codes would come out as letters.
+    const bool plain = PrinterFormatFor(PrinterTarget()) == PrinterFormat::Text;
     BeginPrintJob();
-    QueuePrinterText(BookingListText(target, records, from, from - 1));
+    QueuePrinterText(HeadingText(plain));
     for (int i = from; i <= to && i <= static_cast<int>(records.size()); ++i)
-        QueuePrinterText(FormatBookingLine(i, records[static_cast<size_t>(i - 1)]) + LineEnd);
+        QueuePrinterText(ListLine(plain, i, records[static_cast<size_t>(i - 1)]));
     EndPrintJob();
     AwaitPrinterOpen(1000);
     ShowPrinterFailure();

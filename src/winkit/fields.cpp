@@ -332,7 +332,9 @@ KeyPress ReadAmountField(int col, int row, int intDigits, int decimals, double& 
             WriteAtAttr(col, row, Style.FieldAttr, FormatAmountComma(value, width, decimals));
             return k;
         }
-        bool startsNumber = k.IsChar() && (IsDigit(k.Code) || k.Code == ',' || k.Code == '.');
+        // A "." is a thousands point to German hands, never the decimal mark: "3.150,00" must
+        // not become 3,15, so it is refused like any other wrong character.
+        bool startsNumber = k.IsChar() && (IsDigit(k.Code) || k.Code == ',');
         bool edits = k.Is(Key::Backspace) || k.Is(Key::Del) || k.Is(Key::Left) || k.Is(Key::Right) ||
                      k.Is(Key::Home) || k.Is(Key::End);
         if (!editing) {
@@ -349,7 +351,7 @@ KeyPress ReadAmountField(int col, int row, int intDigits, int decimals, double& 
         }
         if (k.IsChar() && IsDigit(k.Code)) {
             tryText(inserted(static_cast<char>(k.Code)), pos + 1);
-        } else if (k.IsChar() && (k.Code == ',' || k.Code == '.')) {
+        } else if (k.IsChar() && k.Code == ',') {
             size_t comma = text.find(',');
             if (comma != std::string::npos) pos = static_cast<int>(comma) + 1;
             else tryText(inserted(','), pos + 1);

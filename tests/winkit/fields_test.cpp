@@ -277,7 +277,8 @@ TEST(AmountField, ShowsRightAlignedAndTakesLeftToRightEntry) {
     const Case cases[] = {
         {"Return keeps the value", 650, [](Scenario& s) { s.Press(K::Enter); }, 650, Key::Enter, 0},
         {"a digit starts a new number", 650, [](Scenario& s) { s.Type("12,5"); s.Press(K::Enter); }, 12.5, Key::Enter, 0},
-        {"a point works as the comma", 0, [](Scenario& s) { s.Type("3.75"); s.Press(K::Enter); }, 3.75, Key::Enter, 0},
+        {"a thousands point is refused", 0, [](Scenario& s) { s.Type("3.150,00"); s.Press(K::Enter); }, 3150, Key::Enter, 1},
+        {"a point never starts a number", 7, [](Scenario& s) { s.Type(".5"); s.Press(K::Enter); }, 5, Key::Enter, 1},
         {"the comma first starts the decimals", 7, [](Scenario& s) { s.Type(",5"); s.Press(K::Enter); }, 0.5, Key::Enter, 0},
         {"six integer digits do not fit", 0, [](Scenario& s) { s.Type("123456"); s.Press(K::Enter); }, 12345, Key::Enter, 1},
         {"three decimals do not fit", 0, [](Scenario& s) { s.Type("1,234"); s.Press(K::Enter); }, 1.23, Key::Enter, 1},
