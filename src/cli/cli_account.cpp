@@ -1,6 +1,6 @@
 #include "cli/cli_account.h"
 #include <ctime>
-#include "app/command_line.h"
+#include "account/account_file.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/terminal_locale.h"
