@@ -20,7 +20,9 @@ std::string Records(std::string_view text, char delimiter, std::vector<Record>& 
     int line = 1;
     size_t recordBytes = 0;
     r.Line = 1;
+    size_t cells = 0;
     auto endCell = [&] {
+        ++cells;
         r.Cells.push_back(wasQuoted ? cell : std::string(TrimBlanks(cell)));
         cell.clear();
         wasQuoted = false;
@@ -30,6 +32,8 @@ std::string Records(std::string_view text, char delimiter, std::vector<Record>& 
         if (++recordBytes > MaxCsvRecordBytes)
             return "Zeile " + std::to_string(r.Line) + " ist l\x84nger als " +
                    std::to_string(MaxCsvRecordBytes) + " Zeichen";
+        if (cells > MaxCsvCells)
+            return "hat mehr als " + std::to_string(MaxCsvCells) + " Felder";
         if (quoted) {
             if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
                 cell += '"';

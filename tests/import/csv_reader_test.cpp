@@ -87,6 +87,8 @@ TEST(CsvReader, OwnAccountColumnSplitsStatements) {
 }
 
 TEST(CsvReader, RefusalsNameTheLineAndColumn) {
+    std::string manyCells = "Buchungstag;Betrag\n";
+    for (int k = 0; k < 20000; ++k) manyCells += std::string(59, ';') + "\n";
     struct Case { const char* name; std::string csv; std::string mapping; const char* reason; };
     const Case cases[] = {
         {"columns not placed", "Tag;Wer;Summe\n01.01.2027;A;1,00\n", "",
@@ -106,6 +108,7 @@ TEST(CsvReader, RefusalsNameTheLineAndColumn) {
         {"a 10 MB line", "Buchungstag;Betrag\n01.01.2027;" + std::string(10u << 20, '1') + "\n", "",
          "UMSATZ.CSV, Zeile 2 ist l\x84nger als 65536 Zeichen"},
         {"a 10 MB header", std::string(10u << 20, 'x'), "", "UMSATZ.CSV, Zeile 1 ist l\x84nger als 65536 Zeichen"},
+        {"a million cells", manyCells, "", "UMSATZ.CSV hat mehr als 1000000 Felder"},
         {"a damaged row amid bookings", "Buchungstag;Betrag\n01.01.2027;1,00\nxx;2,00\n02.01.2027;3,00\n", "",
          "UMSATZ.CSV, Zeile 3, Spalte \"Buchungstag\": \"xx\" ist kein Datum"},
     };
