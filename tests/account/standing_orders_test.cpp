@@ -347,27 +347,33 @@ TEST(StandingOrders, AWannChangedBehindTheAnchorsBackBooksOnTheChangedDate) {
 }
 
 // A pass writes the due date and the anchor of each slot it moves on; every other byte of the
-// file, of those slots too, stays as an older program left it.
+// file, of those slots too, stays as it was: in a file of this version and in one whose
+// reserved bytes an older program filled.
 TEST(StandingOrders, APassChangesOnlyTheSlotsItMovesOn) {
-    Scenario s;
-    s.WriteFile("KONTO.KON", AccountBytes(0));
-    std::vector<uint8_t> old = DatBytesWith(
-        {Order("31.03.1995", "M", 65000), Order("16.04.1995", "M", 100), Order("", "M", 0), Order("01.01.1995", "J", 4800)},
-        StandingOrderRecordSize + 5);
-    s.WriteFile("KONTO.DAT", old);
-    ASSERT_EQ(PassOn(s, "15.04.1995"), (std::vector<std::string>{"31.03.1995", "01.01.1995"}));
-    std::vector<uint8_t> now = s.ReadFile("KONTO.DAT");
-    ASSERT_EQ(now.size(), old.size());
-    auto within = [](size_t at, const auto& field) { return at >= size_t(field.At) && at < size_t(field.At + field.Size); };
-    for (size_t i = 0; i < now.size(); ++i) {
-        size_t slot = i / StandingOrderRecordSize + 1, at = i % StandingOrderRecordSize;
-        bool moved = slot == 1 || slot == 4;
-        if (!(moved && (within(at, SlotFields[SlotWann]) || within(at, AnchorDayField))) && now[i] != old[i])
-            FAIL() << "slot " << slot << ", byte " << at << " changed";
+    const std::vector<StandingOrderEntry> orders = {Order("31.03.1995", "M", 65000), Order("16.04.1995", "M", 100),
+                                                    Order("", "M", 0), Order("01.01.1995", "J", 4800)};
+    for (bool garbage : {false, true}) {
+        SCOPED_TRACE(garbage ? "random reserved bytes" : "a file of this version");
+        Scenario s;
+        s.WriteFile("KONTO.KON", AccountBytes(0));
+        std::vector<uint8_t> old = garbage ? DatBytesWith(orders, StandingOrderRecordSize + 5) : DatFile(orders);
+        s.WriteFile("KONTO.DAT", old);
+        ASSERT_EQ(PassOn(s, "15.04.1995"), (std::vector<std::string>{"31.03.1995", "01.01.1995"}));
+        std::vector<uint8_t> now = s.ReadFile("KONTO.DAT");
+        ASSERT_EQ(now.size(), old.size());
+        auto within = [](size_t at, const auto& field) {
+            return at >= size_t(field.At) && at < size_t(field.At + field.Size);
+        };
+        for (size_t i = 0; i < now.size(); ++i) {
+            size_t slot = i / StandingOrderRecordSize + 1, at = i % StandingOrderRecordSize;
+            bool moved = slot == 1 || slot == 4;
+            if (!(moved && (within(at, SlotFields[SlotWann]) || within(at, AnchorDayField))) && now[i] != old[i])
+                FAIL() << "slot " << slot << ", byte " << at << " changed";
+        }
+        EXPECT_EQ(DatSlot(now, 1).WANN, "30.04.1995");
+        EXPECT_EQ(AnchorDay(DatSlot(now, 1)), 31);
+        EXPECT_EQ(DatSlot(now, 4).WANN, "01.01.1996");
     }
-    EXPECT_EQ(DatSlot(now, 1).WANN, "30.04.1995");
-    EXPECT_EQ(AnchorDay(DatSlot(now, 1)), 31);
-    EXPECT_EQ(DatSlot(now, 4).WANN, "01.01.1996");
 }
 
 using StandingOrdersDeathTest = testing::Test;
