@@ -586,3 +586,34 @@ TEST(Companion, RestoreUndoesABookDueAndASecondRestoreRedoesIt) {
     EXPECT_EQ(s.ReadFile("KONTO.KON"), kon);
     EXPECT_EQ(s.ReadFile("KONTO.DAT"), dat);
 }
+
+// Each output that gives a stored two-digit year its century, around the turn of the year.
+TEST(Companion, TwoDigitYearsGetTheirCenturyInEveryOutput) {
+    struct Case { const char* datum; PackedDate today; const char* day, *month, *year; };
+    const Case cases[] = {
+        {"150127", PackDate(2026, 12, 31), "15", "01", "2027"},   // typed a fortnight ahead
+        {"311246", PackDate(2027, 1, 1), "31", "12", "2046"},
+        {"010100", PackDate(2026, 12, 31), "01", "01", "2000"},
+        {"010147", PackDate(2026, 12, 31), "01", "01", "1947"},   // beyond today + 20
+        {"311226", PackDate(2027, 1, 1), "31", "12", "2026"},     // yesterday
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.datum + std::string(" on ") + FormatDate(c.today));
+        Scenario s;
+        s.WriteFile("KONTO.KON", Kon({{c.datum, "Miete", 0, 65000}}));
+        const std::string dotted = std::string(c.day) + "." + c.month + "." + c.year;
+        auto out = [&](std::vector<std::string> args) {
+            Result r = Companion(args, c.today);
+            EXPECT_EQ(r.Code, 0) << r.Err;
+            return r.Out;
+        };
+        EXPECT_EQ(Lines(out({"--status", "KONTO", "--format=tsv"}), "datum\t"),
+                  std::vector<std::string>{"datum\t" + dotted});
+        EXPECT_NE(out({"--status", "KONTO"}).find("am " + dotted + "\n"), std::string::npos);
+        EXPECT_NE(out({"--export", "csv", "KONTO"}).find("\r\n1;" + dotted + ";"), std::string::npos);
+        EXPECT_NE(out({"--export", "qif", "KONTO"}).find(std::string("\nD") + c.month + "/" + c.day + "/" + c.year + "\n"),
+                  std::string::npos);
+        EXPECT_NE(out({"--export", "journal", "KONTO"}).find(std::string("\n") + c.year + "-" + c.month + "-" + c.day + " * "),
+                  std::string::npos);
+    }
+}
