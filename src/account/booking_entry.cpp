@@ -92,8 +92,7 @@ void BookingLoop(int next, Real48 balance, bool newAccount) {
             return;
         }
         if (!newAccount) ExpandShortcut(booking);
-        Real48 d = booking.EINNAHMEN - booking.AUSGABEN;
-        booking.KONTOSTAND = d + p;
+        booking.KONTOSTAND = NextBalance(booking, p);
         p = booking.KONTOSTAND;
         ShowBookingFields(booking, "6");
         SetBookingCount(i);
@@ -113,7 +112,7 @@ void BookingLoop(int next, Real48 balance, bool newAccount) {
             break;
         case Choice::ZURÜCK:
             CloseBookingForm();
-            p = p - d;
+            p = p - (booking.EINNAHMEN - booking.AUSGABEN);   // the difference taken off again
             SetBookingCount(i - 1);
             break;
         default:                           // VERLASSEN, or Esc

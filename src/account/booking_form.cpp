@@ -11,6 +11,7 @@
 #include "ui/dialogs.h"
 #include "ui/window_stack.h"
 #include "winkit/dialog_window.h"
+#include "winkit/date_field.h"
 #include "winkit/direct_write.h"
 #include "winkit/dos.h"
 #include "winkit/fields.h"
@@ -63,182 +64,15 @@ const char* HelpText(char field) {
 
 void BlankHelpRow() { WriteAt(1, 25, 7, 0, std::string(ScreenCols, ' ')); }
 
-bool EndsField(KeyPress key) {
-    return key == Key::Enter || key == Key::Down || key == Key::MouseLeft;
-}
-bool AbandonsForm(KeyPress key) { return key == Key::Esc || key == Key::MouseRight; }
 bool AbandonsForm(int key) { return key == Key::Esc || key == Key::MouseRight; }
 
-// The clock stands still while a booking is typed; moving the mouse is no key here.
-KeyPress ReadFormKey() {
-    for (;;) {
-        KeyPress key = ReadKeyWithoutIdle();
-        if (!key.IsMouseMove()) return key;
-    }
-}
-
-// ---- the date field ------------------------------------------------------------------------
-
-constexpr int MonthDays[13] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-
-struct DateDigits {
-    char D[6];                             // '0'..'9' or '_'
-    int Pos = 0;                           // the next digit to type, 0..6
-
-    int Two(int at) const { return (D[at] - '0') * 10 + (D[at + 1] - '0'); }
-    bool Complete() const {
-        return std::all_of(D, D + 6, [](char c) { return c >= '0' && c <= '9'; });
-    }
-};
-
-bool DayFitsMonth(int day, int month) { return day >= 1 && month >= 1 && month <= 12 && day <= MonthDays[month]; }
-
-// 29 February only when the two-digit year is divisible by 4 (00 included).
-bool ValidDate(const DateDigits& d) {
-    if (!d.Complete()) return false;
-    int day = d.Two(0), month = d.Two(2), year = d.Two(4);
-    if (!DayFitsMonth(day, month)) return false;
-    return !(month == 2 && day == 29 && year % 4 != 0);
-}
-
-// Takes one typed key at the current position; false when the field refuses it.
-bool TakeDateKey(DateDigits& d, int key) {
-    bool digit = key >= '0' && key <= '9';
-    char c = static_cast<char>(key);
-    switch (d.Pos) {
-    case 0:
-        if (!digit) return false;
-        if (c >= '4') {
-            d.D[0] = '0';
-            d.D[1] = c;
-            d.Pos = 2;
-        } else {
-            d.D[0] = c;
-            d.Pos = 1;
-        }
-        return true;
-    case 1:
-        if (key == '.' && (d.D[0] == '1' || d.D[0] == '2')) {
-            d.D[1] = d.D[0];
-            d.D[0] = '0';
-            d.Pos = 2;
-            return true;
-        }
-        if (!digit || (d.D[0] == '0' && c == '0') || (d.D[0] == '3' && c > '1')) return false;
-        d.D[1] = c;
-        d.Pos = 2;
-        return true;
-    case 2: {
-        if (!digit) return false;
-        if (c >= '2') {
-            if (!DayFitsMonth(d.Two(0), c - '0')) return false;
-            d.D[2] = '0';
-            d.D[3] = c;
-            d.Pos = 4;
-        } else {
-            d.D[2] = c;
-            d.Pos = 3;
-        }
-        return true;
-    }
-    case 3: {
-        if (key == '.' && d.D[2] == '1') {
-            if (!DayFitsMonth(d.Two(0), 1)) return false;
-            d.D[3] = '1';
-            d.D[2] = '0';
-            d.Pos = 4;
-            return true;
-        }
-        if (!digit) return false;
-        int month = (d.D[2] - '0') * 10 + (c - '0');
-        if (!DayFitsMonth(d.Two(0), month)) return false;
-        d.D[3] = c;
-        d.Pos = 4;
-        return true;
-    }
-    case 4:
-        if (!digit) return false;
-        d.D[4] = c;
-        d.Pos = 5;
-        return true;
-    default: {
-        if (!digit) return false;
-        DateDigits next = d;
-        next.D[5] = c;
-        if (!ValidDate(next)) return false;
-        d.D[5] = c;
-        d.Pos = 6;
-        return true;
-    }
-    }
-}
-
-void ShowDate(int col, int row, const DateDigits& d) {
-    std::string text = std::string(d.D, 2) + "." + std::string(d.D + 2, 2) + "." + std::string(d.D + 4, 2);
-    WriteAtAttr(col, row, FieldAttr, text);
-    static const int Offsets[7] = {0, 1, 3, 4, 6, 7, 7};
-    SetCursorPos(col + Offsets[d.Pos], row);
-}
-
-std::string CurrentYearDigits() {
-    int year = Now().Year % 100;
-    return {static_cast<char>('0' + year / 10), static_cast<char>('0' + year % 10)};
-}
-
 int EditDate(int col, int row, ShortString<6>& datum, bool upLeaves) {
-    DateDigits d;
-    std::string stored = datum.Text();
-    bool fresh = stored == "000000" || stored.size() != 6;
-    if (fresh) {
-        std::string year = CurrentYearDigits();
-        std::copy_n("____", 4, d.D);
-        d.D[4] = year[0];
-        d.D[5] = year[1];
-        d.Pos = 0;
-    } else {
-        std::copy_n(stored.data(), 6, d.D);
-        d.Pos = 6;
-    }
+    std::string text = datum.Text();
     CursorOn();
-    for (;;) {
-        ShowDate(col, row, d);
-        KeyPress key = ReadFormKey();
-        if (AbandonsForm(key) || (key == Key::Up && upLeaves)) {
-            CursorOff();
-            return key.Code;
-        }
-        if (EndsField(key)) {
-            // Return keeps the digits shown from the year on (the preset year of a new booking,
-            // or the rest of a date stepped back into); never an incomplete or impossible date.
-            if (d.Pos >= 4 && ValidDate(d)) {
-                datum = std::string(d.D, 6);
-                CursorOff();
-                return key.Code;
-            }
-            Bell();
-            continue;
-        }
-        if (key == Key::Backspace || key == Key::Left) {
-            if (d.Pos > 0) --d.Pos;
-            else Bell();
-            continue;
-        }
-        if (key == Key::Home) {
-            std::copy_n("____", 4, d.D);
-            d.Pos = 0;
-            continue;
-        }
-        if (d.Pos >= 6 || !key.IsChar() || !TakeDateKey(d, key.Code)) {
-            Bell();
-            continue;
-        }
-        if (d.Pos == 6) {
-            ShowDate(col, row, d);
-            datum = std::string(d.D, 6);
-            CursorOff();
-            return Key::Enter;
-        }
-    }
+    int key = ReadDateField(col, row, FieldAttr, text, upLeaves, IsDatum);
+    CursorOff();
+    datum = text;
+    return key;
 }
 
 // ---- purpose and amounts -------------------------------------------------------------------

@@ -18,23 +18,6 @@ bool RechainUnloaded = false;
 
 size_t OffsetOf(int index) { return static_cast<size_t>(index) * BookingRecordSize; }
 
-// The bookings behind the table go on from its last one: NR = position, and the balance chain
-// continues. Only NR and KONTOSTAND are touched, and only where they change; every other byte
-// stays as it was read.
-void RenumberAndRechainUnloaded(std::vector<uint8_t>& file) {
-    constexpr size_t NrAt = 0, EinnahmenAt = 35, AusgabenAt = 41, KontostandAt = 47;
-    Real48 p = Count == 0 ? Real48() : Table[static_cast<size_t>(Count - 1)].KONTOSTAND;
-    for (size_t i = static_cast<size_t>(Count); OffsetOf(static_cast<int>(i + 1)) <= file.size(); ++i) {
-        uint8_t* r = &file[OffsetOf(static_cast<int>(i))];
-        auto nr = static_cast<uint16_t>(i + 1);
-        r[NrAt] = static_cast<uint8_t>(nr & 0xFF);
-        r[NrAt + 1] = static_cast<uint8_t>(nr >> 8);
-        Real48 balance = (Real48::FromBytes(r + EinnahmenAt) - Real48::FromBytes(r + AusgabenAt)) + p;
-        if (Real48::FromBytes(r + KontostandAt).Bytes() != balance.Bytes()) balance.Store(r + KontostandAt);
-        p = balance;
-    }
-}
-
 [[noreturn]] void Fail(int code, const char* place) { RuntimeError(code, place, AccountFileName()); }
 
 std::vector<uint8_t> ReadOpenAccount(const char* place) {
@@ -96,7 +79,8 @@ std::vector<uint8_t> SavedFileBytes(std::span<const uint8_t> oldFile, bool trunc
     size_t keepFrom = !truncate ? out.size() : UnloadedAt != 0 ? UnloadedAt : oldFile.size();
     if (oldFile.size() > keepFrom)
         out.insert(out.end(), oldFile.begin() + static_cast<ptrdiff_t>(keepFrom), oldFile.end());
-    if (UnloadedAt != 0 && RechainUnloaded) RenumberAndRechainUnloaded(out);
+    // The bookings behind the table go on from its last one.
+    if (UnloadedAt != 0 && RechainUnloaded) RenumberAndRechainRecords(out, static_cast<size_t>(Count), static_cast<size_t>(Count));
     return out;
 }
 
@@ -120,7 +104,7 @@ void RechainFrom(int k) {
     Real48 p = k == 0 ? Real48() : BookingAt(k).KONTOSTAND;
     for (int i = k + 1; i <= Count; ++i) {
         BookingRecord& r = BookingAt(i);
-        r.KONTOSTAND = (r.EINNAHMEN - r.AUSGABEN) + p;
+        r.KONTOSTAND = NextBalance(r, p);
         p = r.KONTOSTAND;
     }
 }
@@ -128,6 +112,25 @@ void RechainFrom(int k) {
 void RenumberAndRechainAll() {
     for (int i = 1; i <= Count; ++i) BookingAt(i).NR = static_cast<int16_t>(i);
     RechainFrom(0);
+}
+
+int AppendBookings(std::span<const PlannedBooking> planned, void (*booked)()) {
+    int appended = 0;
+    for (const PlannedBooking& b : planned) {
+        if (Count >= BookingCapacity) break;
+        Real48 previous = LastBalance();
+        BookingRecord& r = Table[static_cast<size_t>(Count)];
+        r.NR = static_cast<int16_t>(Count + 1);
+        r.DATUM = b.DATUM;
+        r.VERWENDUNGSZWECK = b.VERWENDUNGSZWECK;
+        r.EINNAHMEN = b.EINNAHMEN;
+        r.AUSGABEN = b.AUSGABEN;
+        r.KONTOSTAND = NextBalance(r, previous);
+        ++Count;
+        ++appended;
+        if (booked) booked();
+    }
+    return appended;
 }
 
 void ResetBookingTable() {

@@ -30,6 +30,17 @@ Real48 LastBalance();                      // KONTOSTAND of BookingCount(), 0 wh
 // the file behind the table are numbered and chained on by the next save.
 void RechainFrom(int k);
 void RenumberAndRechainAll();              // NR = position, balances from 0
+
+// A booking made outside the form: a due standing order, a line of a bank statement.
+struct PlannedBooking {
+    ShortString<6> DATUM{"000000"};
+    ShortString<25> VERWENDUNGSZWECK;
+    Real48 EINNAHMEN, AUSGABEN;
+};
+// Appends them in order behind BookingCount(), each with NR = its position and its balance
+// chained on from LastBalance(), until the table holds BookingCapacity; `booked` runs after
+// each one. Returns how many were appended. Nothing is saved.
+int AppendBookings(std::span<const PlannedBooking> planned, void (*booked)() = nullptr);
 void ResetBookingTable();                  // start-up: empty table, counts 0
 
 // The pure halves of load and save, for the fuzz targets and the benchmark.

@@ -116,7 +116,7 @@ bool Correct() {
         }
         int end = EditBookingFields(booking, "2345");
         ExpandShortcut(booking);
-        booking.KONTOSTAND = (booking.EINNAHMEN - booking.AUSGABEN) + p;
+        booking.KONTOSTAND = NextBalance(booking, p);
         ShowBookingFields(booking, "6");
         NoteChange(k);
         if (end == 1) {

@@ -51,40 +51,33 @@ struct Ledger {
     int Slot;
 };
 
-// Appends one booking dated on `wann` (TT.MM.JJJJ). An expense when AUSGABEN is above 0, else
-// the income as it stands, as a shortcut of the same slot would book it, so a negative income
-// lowers the balance and a negative expense is not booked. False: the account is full.
-bool BookDue(const StandingOrderEntry& entry, const std::string& wann, Ledger& ledger) {
+// Appends one booking dated on `due`. An expense when AUSGABEN is above 0, else the income as
+// it stands, as a shortcut of the same slot would book it, so a negative income lowers the
+// balance and a negative expense is not booked. False: the account is full.
+bool BookDue(const StandingOrderEntry& entry, DueDate due, Ledger& ledger) {
     if (ledger.Count >= BookingCapacity) return false;
     int n = ++ledger.Count;
     BookingRecord r;
     r.NR = static_cast<int16_t>(n);
-    r.DATUM = wann.substr(0, 2) + wann.substr(3, 2) + wann.substr(8, 2);
+    r.DATUM = MakeDatum(due.Day, due.Month, due.Year);
     r.VERWENDUNGSZWECK = entry.KLARTEXT.Text();
-    Real48 prev = ledger.Balance;
-    if (entry.AUSGABEN > Real48()) {
-        r.AUSGABEN = entry.AUSGABEN;
-        r.KONTOSTAND = prev - entry.AUSGABEN;
-    } else if (entry.EINNAHMEN.IsZero()) {
-        r.KONTOSTAND = prev;
-    } else {
-        r.EINNAHMEN = entry.EINNAHMEN;
-        r.KONTOSTAND = prev + entry.EINNAHMEN;
-    }
+    if (entry.AUSGABEN > Real48()) r.AUSGABEN = entry.AUSGABEN;
+    else if (!entry.EINNAHMEN.IsZero()) r.EINNAHMEN = entry.EINNAHMEN;
+    r.KONTOSTAND = NextBalance(r, ledger.Balance);
     ledger.Balance = r.KONTOSTAND;
-    ledger.Out.push_back({ledger.Slot, wann, r});
+    ledger.Out.push_back({ledger.Slot, WannText(due.Day, due.Month, due.Year), r});
     return n < BookingCapacity;
 }
 
 bool DebitYearly(StandingOrderEntry& entry, DueDate due, Ledger& ledger) {
     entry.WANN = WannText(due.Day, due.Month, due.Year);
-    if (!BookDue(entry, entry.WANN.Text(), ledger)) return false;
+    if (!BookDue(entry, due, ledger)) return false;
     int year = due.Year + 1;
     if (year > 9999) {
         entry.WANN = "";
         return true;
     }
-    if (due.Month == 2 && due.Day == 29 && !IsLeapYear(static_cast<uint16_t>(year))) due.Day = 28;
+    due.Day = std::min(due.Day, DaysInMonth(due.Month, year));
     entry.WANN = WannText(due.Day, due.Month, year);
     return true;
 }
@@ -98,13 +91,13 @@ bool DebitPeriodic(StandingOrderEntry& entry, DueDate due, int stepMonths, uint3
         int shownDay = stepMonths == 3 && m == 2 && d > 28 ? 28 : d;
         entry.WANN = WannText(shownDay, m, y);
         if (DayNumberOf(shownDay, m, y) > today) return true;
-        if (!BookDue(entry, entry.WANN.Text(), ledger)) return false;
+        if (!BookDue(entry, {shownDay, m, y}, ledger)) return false;
         m += stepMonths;
         if (m > 12) {
             m -= 12;
             ++y;
         }
-        if (rememberedDay) d = std::min(rememberedDay, m == 2 ? 28 : MonthLengths[m - 1]);
+        if (rememberedDay) d = std::min(rememberedDay, MonthLengths[m - 1]);
         if (y > 9999) {
             entry.WANN = "";
             return true;
@@ -125,12 +118,14 @@ bool PlanSlot(StandingOrderEntry& entry, uint32_t today, Ledger& ledger) {
     return true;
 }
 
+// The plan chained its bookings on from the same table, so they land with the NR and balance
+// it showed.
 void Append(const std::vector<DueBooking>& bookings) {
-    for (const DueBooking& b : bookings) {
-        SetBookingCount(b.Record.NR);
-        BookingAt(b.Record.NR) = b.Record;
-        if (Hooks.Booked) Hooks.Booked();
-    }
+    std::vector<PlannedBooking> planned;
+    planned.reserve(bookings.size());
+    for (const DueBooking& b : bookings)
+        planned.push_back({b.Record.DATUM, b.Record.VERWENDUNGSZWECK, b.Record.EINNAHMEN, b.Record.AUSGABEN});
+    AppendBookings(planned, Hooks.Booked);
 }
 }  // namespace
 

@@ -25,12 +25,12 @@ int ValInt16(std::string_view part, int16_t& value) {
     value = static_cast<int16_t>(negative ? -v : v);
     return 0;
 }
+}  // namespace
 
 int DaysInMonth(int month, int year) {
     if (month == 2 && IsLeapYear(static_cast<uint16_t>(year))) return 29;
     return MonthLengths[month - 1];
 }
-}  // namespace
 
 ParsedDate ParseDate(const std::string& text) {
     std::string_view s(text);

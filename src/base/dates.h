@@ -13,6 +13,7 @@ struct ParsedDate {
 };
 
 extern const int MonthLengths[12];         // February without the leap day
+int DaysInMonth(int month, int year);      // month 1..12, February by IsLeapYear(year)
 
 // "5.3.1995", "05.03.1995" and "05.03.95" (the year 95) are valid; "" is valid as date 0.
 // Only the first 255 characters are looked at, as a ShortString holds no more.

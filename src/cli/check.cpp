@@ -31,7 +31,7 @@ CheckResult CheckAccountRecords(const CliAccount& account, int currentYear) {
     if (account.TrailingBytes != 0)
         result.Findings.push_back(account.File + ": " + std::to_string(account.TrailingBytes) +
                                   " Bytes hinter dem letzten ganzen Datensatz");
-    double prev = 0;
+    Real48 prev;
     bool prevUsable = true;
     for (size_t i = 1; i <= account.Records.size(); ++i) {
         const BookingRecord& r = account.Records[i - 1];
@@ -41,8 +41,8 @@ CheckResult CheckAccountRecords(const CliAccount& account, int currentYear) {
             result.Findings.push_back(where + ": NR ist " + std::to_string(r.NR) + " statt " + std::to_string(i));
         }
         const uint8_t* bytes = &account.Bytes[(i - 1) * BookingRecordSize];
-        CheckLength(bytes[2], 6, where, "DATUM", result);
-        CheckLength(bytes[9], 25, where, "VERWENDUNGSZWECK", result);
+        CheckLength(bytes[BookingOffset::DATUM], r.DATUM.Capacity, where, "DATUM", result);
+        CheckLength(bytes[BookingOffset::VERWENDUNGSZWECK], r.VERWENDUNGSZWECK.Capacity, where, "VERWENDUNGSZWECK", result);
         int d, m, y;
         if (r.DATUM != "000000" && !BookingDate(r.DATUM.Text(), currentYear, d, m, y))
             result.Findings.push_back(where + ": DATUM " + Quoted(r.DATUM.Text()) + " ist kein Datum TTMMJJ");
@@ -51,14 +51,14 @@ CheckResult CheckAccountRecords(const CliAccount& account, int currentYear) {
         CheckAmount(r.KONTOSTAND, where, "KONTOSTAND", result);
         bool usable = Usable(r.EINNAHMEN) && Usable(r.AUSGABEN) && Usable(r.KONTOSTAND);
         if (usable && prevUsable) {
-            double expected = (r.EINNAHMEN.Value() - r.AUSGABEN.Value()) + prev;
-            if (std::fabs(r.KONTOSTAND.Value() - expected) >= 0.005) {
+            Real48 expected = NextBalance(r, prev);
+            if (std::fabs(r.KONTOSTAND.Value() - expected.Value()) >= 0.005) {
                 if (result.FirstBrokenChain == 0) result.FirstBrokenChain = static_cast<int>(i);
                 result.Findings.push_back(where + ": KONTOSTAND " + Amount(r.KONTOSTAND) + " statt " +
-                                          Amount(Real48::FromDouble(expected)) + " (Kette gebrochen)");
+                                          Amount(expected) + " (Kette gebrochen)");
             }
         }
-        prev = r.KONTOSTAND.Value();
+        prev = r.KONTOSTAND;
         prevUsable = usable;
     }
     return result;
@@ -96,21 +96,9 @@ void CheckStandingOrderBytes(const std::vector<uint8_t>& bytes, CheckResult& res
 }
 
 std::vector<uint8_t> RepairedAccountBytes(const CliAccount& account, const CheckResult& result) {
-    // Only the bytes of NR (0-1) and KONTOSTAND (47-52) are written; every other byte stays.
     std::vector<uint8_t> bytes = account.Bytes;
-    for (size_t i = 0; i < account.Records.size(); ++i) {
-        auto nr = static_cast<uint16_t>(i + 1);
-        bytes[i * BookingRecordSize] = static_cast<uint8_t>(nr & 0xFF);
-        bytes[i * BookingRecordSize + 1] = static_cast<uint8_t>(nr >> 8);
-    }
-    // The screens' own arithmetic: each balance is (EINNAHMEN - AUSGABEN) + the one before.
-    if (int first = result.FirstBrokenChain; first > 0) {
-        Real48 p = first == 1 ? Real48() : account.Records[static_cast<size_t>(first - 2)].KONTOSTAND;
-        for (size_t i = static_cast<size_t>(first - 1); i < account.Records.size(); ++i) {
-            const BookingRecord& r = account.Records[i];
-            p = (r.EINNAHMEN - r.AUSGABEN) + p;
-            p.Store(&bytes[i * BookingRecordSize + 47]);
-        }
-    }
+    size_t rechainFrom = result.FirstBrokenChain > 0 ? static_cast<size_t>(result.FirstBrokenChain - 1)
+                                                     : account.Records.size();
+    RenumberAndRechainRecords(bytes, 0, rechainFrom);
     return bytes;
 }

@@ -68,15 +68,12 @@ std::string AmountComma(Real48 value) {
 }
 
 bool BookingDate(const std::string& datum, int currentYear, int& day, int& month, int& year) {
-    if (datum.size() != 6) return false;
-    for (char c : datum)
-        if (c < '0' || c > '9') return false;
-    day = (datum[0] - '0') * 10 + (datum[1] - '0');
-    month = (datum[2] - '0') * 10 + (datum[3] - '0');
-    year = ExpandTwoDigitYear((datum[4] - '0') * 10 + (datum[5] - '0'), currentYear);
-    if (month < 1 || month > 12 || day < 1) return false;
-    int length = MonthLengths[month - 1] + (month == 2 && IsLeapYear(static_cast<uint16_t>(year)) ? 1 : 0);
-    return day <= length;
+    Datum d;
+    if (!ParseDatum(datum, d)) return false;
+    day = d.Day;
+    month = d.Month;
+    year = ExpandTwoDigitYear(d.Year, currentYear);
+    return true;
 }
 
 std::string LocaleText(const std::string& cp437) { return Utf8ToLocale(Cp437ToUtf8(cp437)); }

@@ -30,8 +30,8 @@ std::string IoMessage(const std::string& file, int code);   // "KONTO.KON: Datei
 
 std::string Amount(Real48 value);          // "-650.00"
 std::string AmountComma(Real48 value);     // "-650,00"
-// A stored TTMMJJ with its year expanded by ExpandTwoDigitYear; false for "000000" and for
-// anything that is not a valid date.
+// A stored TTMMJJ as ParseDatum reads it, its year expanded by ExpandTwoDigitYear; false for
+// "000000" and for anything that is not a valid date.
 bool BookingDate(const std::string& datum, int currentYear, int& day, int& month, int& year);
 
 std::string LocaleText(const std::string& cp437);   // for people: the locale's encoding

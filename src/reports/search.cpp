@@ -2,10 +2,11 @@
 #include <algorithm>
 #include <vector>
 #include "account/account_file.h"
-#include "account/booking_form.h"
+#include "account/booking_record.h"
 #include "base/real48.h"
 #include "reports/evaluation.h"
 #include "ui/dialogs.h"
+#include "winkit/date_field.h"
 #include "winkit/dialog_window.h"
 #include "winkit/direct_write.h"
 #include "winkit/fields.h"
@@ -145,10 +146,12 @@ void SearchBookings() {
     case 2: {
         OpenReaderWindow(20, 61 + d, title);
         WriteAt(23, 21, 15, 4, "Datensatzdatum ==>");
-        ShortString<6> date("000000");
-        key = EditDateField(45, 21, date);             // the window's (25, 2)
+        std::string date = "000000";
+        CursorOn();
+        key = ReadDateField(45, 21, MakeAttr(0, 7), date, true, IsDatum);   // the window's (25, 2)
+        CursorOff();
         c.Kind = SearchCriterion::By::Date;
-        c.Date = date.Text();
+        c.Date = date;
         CloseBoth();
         break;
     }

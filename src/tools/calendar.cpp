@@ -41,11 +41,6 @@ std::string MonthName(int month) {
     return name;
 }
 
-int MonthLength(int month, int year) {
-    int days = MonthLengths[month - 1];
-    return month == 2 && IsLeapYear(static_cast<uint16_t>(year)) ? days + 1 : days;
-}
-
 std::string Repeat(std::string_view piece, int times) {
     std::string out;
     for (int i = 0; i < times; ++i) out += piece;
@@ -85,8 +80,8 @@ std::array<SheetDay, 42> MonthSheetDays(int month, int year) {
     std::array<SheetDay, 42> cells;
     int first = DayOfWeek(month, 1, year);              // 0: the 1st is a Sunday
     int lead = first == 0 ? 7 : first;                  // a Sunday 1st starts on the second row
-    int previous = MonthLength(month == 1 ? 12 : month - 1, year);
-    int length = MonthLength(month, year);
+    int previous = DaysInMonth(month == 1 ? 12 : month - 1, year);
+    int length = DaysInMonth(month, year);
     size_t i = 0;
     for (int d = previous - lead + 1; d <= previous; ++d) cells[i++] = {static_cast<uint8_t>(d), false};
     for (int d = 1; d <= length; ++d) cells[i++] = {static_cast<uint8_t>(d), true};

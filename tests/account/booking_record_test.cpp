@@ -101,3 +101,73 @@ TEST(BookingRecord, FormatDatumInsertsPointsAfterTheSecondAndFourthCharacter) {
         EXPECT_EQ(FormatDatum(ShortString<6>(c.stored)), c.shown);
     }
 }
+
+TEST(BookingRules, ParseDatumTakesTheDatesTheFormTakes) {
+    struct Case { const char* stored; bool valid; int day, month, year; };
+    const Case cases[] = {
+        {"290200", true, 29, 2, 0},        // 00 divides by 4, whichever century it stands for
+        {"290296", true, 29, 2, 96},
+        {"290201", false, 0, 0, 0},
+        {"300296", false, 0, 0, 0},
+        {"310400", false, 0, 0, 0},
+        {"310100", true, 31, 1, 0},
+        {"000000", false, 0, 0, 0},        // no date entered
+        {"001295", false, 0, 0, 0},
+        {"011395", false, 0, 0, 0},
+        {"0112 5", false, 0, 0, 0},
+        {"01129", false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Datum d;
+        ASSERT_EQ(ParseDatum(c.stored, d), c.valid);
+        if (!c.valid) continue;
+        EXPECT_EQ(d.Day, c.day);
+        EXPECT_EQ(d.Month, c.month);
+        EXPECT_EQ(d.Year, c.year);
+        EXPECT_EQ(MakeDatum(d.Day, d.Month, 1900 + d.Year), c.stored);
+    }
+    EXPECT_EQ(MakeDatum(5, 3, 2007), "050307");
+}
+
+TEST(BookingRules, NextBalanceIsTheDifferenceAddedToTheBalanceBefore) {
+    struct Case { int64_t in, out, before; const char* balance; };
+    const Case cases[] = {
+        {10000, 0, 0, "100.00"}, {0, 5050, 10000, "49.50"}, {0, 0, -1234, "-12.34"},
+        {1999, 2999, 0, "-10.00"}, {10, 20, 99999999, "999999.89"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.balance);
+        Real48 next = NextBalance(Real48::FromCents(c.in), Real48::FromCents(c.out), Real48::FromCents(c.before));
+        EXPECT_EQ(FormatFixed(next, 1, 2), c.balance);
+    }
+}
+
+// The repair renumbers all records but re-chains only from the first broken one, so a balance
+// before it stays as stored, and the chain goes on from that stored value.
+TEST(BookingRules, RenumberAndRechainTouchOnlyNumbersAndBalancesFromWhereTheyAreAsked) {
+    std::vector<uint8_t> file;
+    for (int i = 0; i < 3; ++i) {
+        std::vector<uint8_t> r = StoredRecord();          // NR 258, +100.00 -50.50, -1234.56
+        file.insert(file.end(), r.begin(), r.end());
+    }
+    file.push_back(0x42);
+    const std::vector<uint8_t> before = file;
+    RenumberAndRechainRecords(file, 1, 2);
+    for (size_t i = 0; i < 3; ++i) {
+        BookingRecord r = DecodeBooking(&file[i * BookingRecordSize]);
+        EXPECT_EQ(r.NR, i == 0 ? 258 : static_cast<int>(i) + 1);
+        EXPECT_EQ(FormatFixed(r.KONTOSTAND, 1, 2), i < 2 ? "-1234.56" : "-1185.06");
+    }
+    std::vector<uint8_t> rest = file, restBefore = before;
+    for (std::vector<uint8_t>* bytes : {&rest, &restBefore})
+        for (size_t i = 0; i < 3; ++i) {
+            std::fill_n(bytes->begin() + static_cast<ptrdiff_t>(i * BookingRecordSize), 2, 0);
+            std::fill_n(bytes->begin() + static_cast<ptrdiff_t>(i * BookingRecordSize + 47), 6, 0);
+        }
+    EXPECT_EQ(rest, restBefore) << "every byte but NR and KONTOSTAND, and the trailing byte, stays";
+
+    RenumberAndRechainRecords(file, 0, 0);
+    EXPECT_EQ(DecodeBooking(file.data()).NR, 1);
+    EXPECT_EQ(FormatFixed(DecodeBooking(&file[2 * BookingRecordSize]).KONTOSTAND, 1, 2), "148.50");
+}

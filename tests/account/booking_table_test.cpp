@@ -164,3 +164,36 @@ TEST(BookingTableDeathTest, AFailedSaveEndsTheProgramAndKeepsTheOldFile) {
     CloseAccountFile();
     EXPECT_EXIT(LoadBookings(), testing::ExitedWithCode(103), "at LoadBookings");
 }
+
+namespace {
+int BookedCalls = 0;
+}  // namespace
+
+TEST(BookingTable, PlannedBookingsAreAppendedNumberedAndChainedUpToTheCapacity) {
+    Scenario s;
+    OpenWith(s, AccountBytes(BookingCapacity - 2));
+    std::vector<PlannedBooking> planned(3);
+    for (size_t i = 0; i < planned.size(); ++i) {
+        planned[i].DATUM = "0" + std::to_string(i + 1) + "0295";
+        planned[i].VERWENDUNGSZWECK = "Import " + std::to_string(i + 1);
+        planned[i].EINNAHMEN = Real48::FromCents(i == 1 ? 0 : 250);
+        planned[i].AUSGABEN = Real48::FromCents(i == 1 ? 1000 : 0);
+    }
+    BookedCalls = 0;
+    EXPECT_EQ(AppendBookings(planned, [] { ++BookedCalls; }), 2);
+    EXPECT_EQ(BookedCalls, 2);
+    ASSERT_EQ(BookingCount(), BookingCapacity);
+    const BookingRecord& first = BookingAt(BookingCapacity - 1);
+    EXPECT_EQ(first.NR, BookingCapacity - 1);
+    EXPECT_EQ(first.DATUM, "010295");
+    EXPECT_EQ(first.VERWENDUNGSZWECK, "Import 1");
+    EXPECT_EQ(Cents(first.KONTOSTAND), "5982.50");
+    EXPECT_EQ(BookingAt(BookingCapacity).NR, BookingCapacity);
+    EXPECT_EQ(Cents(LastBalance()), "5972.50");
+    EXPECT_EQ(AppendBookings(planned), 0) << "a full table takes none";
+
+    ResetBookingTable();
+    EXPECT_EQ(AppendBookings(std::span(planned).first(1)), 1);
+    EXPECT_EQ(BookingAt(1).NR, 1);
+    EXPECT_EQ(Cents(LastBalance()), "2.50");
+}

@@ -13,6 +13,7 @@
 #include "account/booking_record.h"
 #include "account/debit_intent.h"
 #include "account/standing_orders.h"
+#include "cli/cli_account.h"
 #include "base/dates.h"
 #include "platform/files.h"
 #include "support/fixtures.h"
@@ -273,6 +274,20 @@ TEST(Companion, CheckReportsEachKindOfDamage) {
     Result clean = Companion({"--check", "KONTO"});
     EXPECT_EQ(clean.Code, 0);
     EXPECT_EQ(clean.Out, "KONTO.KON: 2 Datens\xC3\xA4tze\nKeine Befunde.\n");
+}
+
+// The form takes 29.02.00 in any century, so what the screens stored is a date for the
+// commands too, even where the year expands to 1900.
+TEST(Companion, StoredDatesFollowTheFormsRuleAndExpandTheirYear) {
+    int d = 0, m = 0, y = 0;
+    ASSERT_TRUE(BookingDate("290200", 1960, d, m, y));
+    EXPECT_EQ(y * 10000 + m * 100 + d, 19000229) << "the form's rule, whatever century is meant";
+    ASSERT_TRUE(BookingDate("290200", 2026, d, m, y));
+    EXPECT_EQ(y, 2000);
+    ASSERT_TRUE(BookingDate("311227", 2026, d, m, y));
+    EXPECT_EQ(y, 2027);
+    EXPECT_FALSE(BookingDate("290201", 2026, d, m, y));
+    EXPECT_FALSE(BookingDate("000000", 2026, d, m, y));
 }
 
 // Only NR and KONTOSTAND change; the bad date stays, and so does every other byte.
