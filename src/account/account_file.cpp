@@ -43,11 +43,6 @@ void EraseAccountFile() {
     if (IoStatus st = DeleteFile(BoundName); !st) RuntimeError(st.code, "EraseAccountFile", BoundName);
 }
 
-IoStatus DeleteAccountFiles(const std::string& accountName) {
-    DeleteFile(StandingOrderPartner(accountName));
-    return DeleteFile(accountName);
-}
-
 bool AccountFileOpen() { return IsOpen; }
 
 void SetSaveFailureHandler(SaveFailureHandler handler) { OnSaveFailure = handler; }

@@ -16,10 +16,6 @@ void CreateAccountFile(const std::string& name);
 void CloseAccountFile();
 // Deletes the bound file, closing it first. Failure: run-time error.
 void EraseAccountFile();
-// Deletes an account with its standing-order file: the standing orders first, so that a kill
-// in between never leaves them behind for a new account of the same name. A missing
-// standing-order file is normal; the result is the account file's deletion.
-IoStatus DeleteAccountFiles(const std::string& accountName);
 bool AccountFileOpen();
 const std::string& AccountFileName();      // as bound, after resolving; stays bound after closing
 

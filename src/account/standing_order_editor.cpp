@@ -169,7 +169,7 @@ void EditStandingOrders() {
     GotoXY(2, 1);
     ConsoleWrite("Bitte geben Sie Ihren Konto-Mindestbetrag ein : ");
     GotoXY(60, 1);
-    ConsoleWrite(" DM");
+    ConsoleWrite(" " + CurrencyLabel());
     GotoXY(2, 2);
     ConsoleWrite("K\x9ARZEL         KLARTEXT           EINNAHMEN    AUSGABEN   ART     WANN");
     SetTextAttr(ValueAttr);

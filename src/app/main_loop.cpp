@@ -128,8 +128,7 @@ void StartUp(const std::vector<std::string>& args) {
     std::string last;
     for (const std::string& arg : args) last = arg;
     if (!args.empty()) {
-        AccountName() = AccountFileFor(last);
-        SetAccountOpen(static_cast<bool>(OpenAccountFile(AccountName())));
+        SwitchAccount({.Name = AccountFileFor(last), .File = {}, .Create = false, .Lock = false});
     }
     SetIdleHook(DrawClock);
     SetBrowserCalculatorHook(StartCalculator);
