@@ -411,6 +411,13 @@ TEST(Companion, AJournalToolComesToTheLastBalance) {
     char buf[256];
     while (fgets(buf, sizeof buf, pipe)) output += buf;
     EXPECT_EQ(pclose(pipe), 0) << output;
+    std::string printed;
+    pipe = popen((tool + " -f konto.journal print 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    while (fgets(buf, sizeof buf, pipe)) printed += buf;
+    pclose(pipe);
+    // hledger would take what follows a ";" for a comment; the record holds 25 characters.
+    EXPECT_NE(printed.find("(4) Geschenk (f\xC3\xBCr \"Tom\")\xEF\xBC\x9B 2 S\n"), std::string::npos) << printed;
     Result status = Companion({"--status", "KONTO", "--format=tsv"});
     std::string balance = Lines(status.Out, "kontostand\t").at(0).substr(11);
     EXPECT_EQ(balance, "4345.00");
