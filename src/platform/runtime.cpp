@@ -49,7 +49,10 @@ void RunTerminationActions() {
     }
 }
 
-void ResetTerminationActions() { Actions.clear(); }
+void ResetTerminationActions() {
+    Actions.clear();
+    EndingCode = -1;
+}
 
 int TerminationExitCode() { return EndingCode; }
 
