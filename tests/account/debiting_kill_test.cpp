@@ -72,7 +72,6 @@ pid_t StartPassChild(int go[2]) {
         close(go[1]);
         char byte;
         if (read(go[0], &byte, 1) != 1) _exit(3);
-        getppid();                         // marks the start of the pass in a trace
         RunPass();
         _exit(0);
     }
@@ -122,21 +121,34 @@ bool Traced(pid_t pid) {
 }
 
 // Runs the pass in a child under strace with the given options; false when the attach failed.
+// The child stops itself before the pass and is continued only once strace holds it: a child
+// that ran on while strace was still attaching would make system calls it never saw, and the
+// counts of the kills would no longer match the trace.
 bool PassUnderStrace(const std::vector<std::string>& options, int& childStatus) {
-    int go[2];
-    pid_t child = StartPassChild(go);
+    pid_t child = fork();
     if (child < 0) return false;
+    if (child == 0) {
+        raise(SIGSTOP);
+        getppid();                         // marks the start of the pass in a trace
+        RunPass();
+        _exit(0);
+    }
+    int status = 0;
+    if (waitpid(child, &status, WUNTRACED) != child || !WIFSTOPPED(status)) return false;
     std::vector<std::string> args{"strace", "-qq", "-p", std::to_string(child)};
     args.insert(args.end(), options.begin(), options.end());
     pid_t tracer = Spawn(args);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (tracer > 0 && !Traced(child) && std::chrono::steady_clock::now() < deadline)
-        usleep(1000);
-    bool attached = tracer > 0 && Traced(child);
+    // Until strace holds the child or has given up; a loaded machine may take its time.
+    bool tracerEnded = tracer <= 0;
+    while (!tracerEnded && !Traced(child)) {
+        tracerEnded = waitpid(tracer, nullptr, WNOHANG) == tracer;
+        if (!tracerEnded) usleep(1000);
+    }
+    bool attached = !tracerEnded;
     if (!attached) kill(child, SIGKILL);
-    Release(go);
+    kill(child, SIGCONT);
     waitpid(child, &childStatus, 0);
-    if (tracer > 0) waitpid(tracer, nullptr, 0);
+    if (attached) waitpid(tracer, nullptr, 0);
     return attached;
 }
 
@@ -149,7 +161,7 @@ bool Repeatable(const std::string& name) {
 }
 
 // The pass's system calls in order, by name, from the marker on; `before` counts those of
-// each name traced before it (the read of the start byte), which strace's "when" counts too.
+// each name traced before it (the end of the child's stop), which strace's "when" counts too.
 std::vector<std::string> PassSyscalls(const std::string& traceFile, std::map<std::string, int>& before) {
     std::ifstream in(traceFile);
     std::vector<std::string> calls;
