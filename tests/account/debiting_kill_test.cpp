@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -112,6 +113,15 @@ pid_t Spawn(const std::vector<std::string>& args) {
     return pid;
 }
 
+// waitpid, again after a signal: a SIGCHLD handler without SA_RESTART must not cut the wait
+// short (the child's stop and its continuation send SIGCHLD too).
+pid_t WaitFor(pid_t pid, int* status, int options) {
+    pid_t r;
+    do r = waitpid(pid, status, options);
+    while (r < 0 && errno == EINTR);
+    return r;
+}
+
 bool Traced(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -134,21 +144,21 @@ bool PassUnderStrace(const std::vector<std::string>& options, int& childStatus) 
         _exit(0);
     }
     int status = 0;
-    if (waitpid(child, &status, WUNTRACED) != child || !WIFSTOPPED(status)) return false;
+    if (WaitFor(child, &status, WUNTRACED) != child || !WIFSTOPPED(status)) return false;
     std::vector<std::string> args{"strace", "-qq", "-p", std::to_string(child)};
     args.insert(args.end(), options.begin(), options.end());
     pid_t tracer = Spawn(args);
     // Until strace holds the child or has given up; a loaded machine may take its time.
     bool tracerEnded = tracer <= 0;
     while (!tracerEnded && !Traced(child)) {
-        tracerEnded = waitpid(tracer, nullptr, WNOHANG) == tracer;
+        tracerEnded = WaitFor(tracer, nullptr, WNOHANG) == tracer;
         if (!tracerEnded) usleep(1000);
     }
     bool attached = !tracerEnded;
     if (!attached) kill(child, SIGKILL);
     kill(child, SIGCONT);
-    waitpid(child, &childStatus, 0);
-    if (attached) waitpid(tracer, nullptr, 0);
+    WaitFor(child, &childStatus, 0);
+    if (attached) WaitFor(tracer, nullptr, 0);
     return attached;
 }
 
@@ -237,7 +247,7 @@ TEST(DebitingKill, RandomKillsOfThePassAndOfItsSuccessorsBookEveryPeriodOnce) {
         child = StartPassChild(go);
         ASSERT_GT(child, 0);
         Release(go);
-        waitpid(child, &status, 0);
+        WaitFor(child, &status, 0);
         auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
         times.push_back(static_cast<long>(us.count()));
     }
@@ -258,7 +268,7 @@ TEST(DebitingKill, RandomKillsOfThePassAndOfItsSuccessorsBookEveryPeriodOnce) {
             Release(go);
             usleep(static_cast<useconds_t>(delay(random)));
             kill(child, SIGKILL);
-            waitpid(child, &status, 0);
+            WaitFor(child, &status, 0);
             if (WIFSIGNALED(status)) ++kills;
         }
         ExpectSettled(s, reference, "round " + std::to_string(round));
