@@ -15,7 +15,7 @@ struct Member {
 };
 
 void Put(std::string& out, uint32_t value, int bytes) {
-    for (int k = 0; k < bytes; ++k) out += static_cast<char>(value >> (8 * k) & 0xFF);
+    for (int k = 0; k < bytes; ++k) out += static_cast<char>(k < 4 ? value >> (8 * k) & 0xFF : 0);
 }
 
 std::string Deflated(const std::string& bytes) {
