@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <span>
 #include <vector>
-#include "account/debit_intent.h"
+#include "account/account_pair.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;

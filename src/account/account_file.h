@@ -14,12 +14,10 @@ IoStatus OpenAccountFile(const std::string& name);
 // opens it. Failure: run-time error.
 void CreateAccountFile(const std::string& name);
 void CloseAccountFile();
+// At start-up: no file bound, none open, no save-failure handler.
+void ResetAccountFile();
 // Deletes the bound file, closing it first. Failure: run-time error.
 void EraseAccountFile();
-// Deletes an account with its standing-order file: the standing orders first, so that a kill
-// in between never leaves them behind for a new account of the same name. A missing
-// standing-order file is normal; the result is the account file's deletion.
-IoStatus DeleteAccountFiles(const std::string& accountName);
 bool AccountFileOpen();
 const std::string& AccountFileName();      // as bound, after resolving; stays bound after closing
 
@@ -32,6 +30,9 @@ SaveFailureHandler CurrentSaveFailureHandler();
 // Runs `save` until it succeeds or the handler declines, then RuntimeError(code, place, file).
 void SaveOrStop(const char* place, const std::string& file, const std::function<IoStatus()>& save);
 
+// The account file a command-line name stands for: ".kon" appended unless it ends so already
+// (in any case).
+std::string AccountFileFor(const std::string& name);
 // The last three characters replaced by "DAT": "pelto.KON" gives "pelto.DAT".
 std::string StandingOrderFileName(const std::string& accountName);
 // The standing-order file that belongs to the account, as it exists: the name with the

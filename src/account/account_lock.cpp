@@ -19,6 +19,8 @@ void UnlockAccount() { Unlock(Lock); }
 
 bool AccountLocked() { return Lock.Held(); }
 
+bool AccountLockHolds(const std::string& accountFile) { return Lock.Held() && LockHolds(Lock, accountFile); }
+
 namespace {
 void Refuse(const char* line1, const char* line2) {
     CursorOff();

@@ -11,6 +11,7 @@
 IoStatus LockAccount(const std::string& accountFile);
 void UnlockAccount();
 bool AccountLocked();
+bool AccountLockHolds(const std::string& accountFile);   // held, on this file
 
 // The refusal as the screens show it, for the command line to say the same.
 extern const char* const AccountInUseLine1;   // "Das Konto wird gerade von einem anderen Programm"

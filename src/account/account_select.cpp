@@ -1,6 +1,7 @@
 #include "account/account_select.h"
 #include "account/account_file.h"
 #include "account/account_lock.h"
+#include "account/account_pair.h"
 #include "account/current_account.h"
 #include "platform/files.h"
 #include "ui/dialogs.h"
@@ -35,9 +36,9 @@ bool AskNewName(std::string& typed) {
         typed.clear();
         OpenDialogWindow({.X1 = 20, .Y1 = 13, .X2 = 60, .Y2 = 16, .Fg = 14, .Bg = 1, .Border = 2,
                           .Title = "M/ \xAF Name eingeben \xAE ", .Shadow = true});
-        int end = ReadFileNameField(22, 15, " Dateiname ==>    ", 8, typed);
+        KeyPress end = ReadFileNameField(22, 15, " Dateiname ==>    ", 8, typed);
         CloseDialogWindow();
-        if (end == Key::Esc || end == Key::MouseRight) return false;
+        if (end.Cancels()) return false;
         if (!typed.empty()) return true;
     }
 }
@@ -66,21 +67,17 @@ bool IsAccountFile(const std::string& name) {
 }
 
 void ChooseAccount() {
-    SavedAccountName() = AccountName();
+    RememberAccountName();
     CursorOff();
     PickResult picked = PickFile(PickerMask());
     if (picked.Status != 0) {
-        AccountName() = SavedAccountName();
+        RestoreAccountName();
         return;
     }
-    AccountName() = picked.Path;
+    SetSavedAccountName(picked.Path);
+    if (!SwitchAccount({.Name = picked.Path, .File = {}, .Create = false, .Lock = false})) return;
+    if (IsAccountFile(picked.Path)) return;
     SetAccountOpen(false);
-    SavedAccountName() = picked.Path;
-    if (!OpenAccountFile(picked.Path)) return;
-    if (IsAccountFile(picked.Path)) {
-        SetAccountOpen(true);
-        return;
-    }
     RefuseNonAccount(picked.Path);
     CloseAccountFile();
 }
@@ -95,9 +92,8 @@ void NewAccountName() {
         std::string name = typed + ".KON";
         if (!Exist(name)) {
             // The file is created in capitals, as the DOS file system stored every name.
-            CreateAccountFile(UpperName(name));
-            AccountName() = name;
-            LockAccount(AccountFileName());     // held on into the entry
+            // Locked on into the entry.
+            SwitchAccount({.Name = name, .File = UpperName(name), .Create = true, .Lock = true});
             return;
         }
         OpenDialogWindow({.X1 = 14, .Y1 = 11, .X2 = 66, .Y2 = 14, .Fg = 140, .Bg = 1, .Border = 2,
@@ -117,9 +113,8 @@ void NewAccountName() {
             return;
         }
         // The old standing orders go first: a kill between must not hand them to the new account.
-        DeleteFile(StandingOrderPartner(name));
-        CreateAccountFile(name);
-        AccountName() = name;
+        DeleteFile(AccountFilesOf(name).StandingOrders);
+        SwitchAccount({.Name = name, .File = {}, .Create = true, .Lock = true});
         return;
     }
 }
@@ -128,10 +123,10 @@ void DeleteAccountFile() {
     for (;;) {
         PickResult picked = PickFile(PickerMask());
         if (picked.Status != 0) {
-            AccountName() = SavedAccountName();
+            RestoreAccountName();
             return;
         }
-        AccountName() = picked.Path;
+        SetAccountName(picked.Path);
         SetChoicePick(3);
         OpenDialogWindow({.X1 = 10, .Y1 = 11, .X2 = 70, .Y2 = 14, .Fg = 14, .Bg = 1, .Border = 1,
                           .Title = FileTitle(picked.Path), .Shadow = true});
@@ -141,16 +136,16 @@ void DeleteAccountFile() {
         if (ChoicePick() == Choice::WEITER) {
             AccountWriteLock lock(picked.Path);
             if (!lock) {
-                AccountName() = SavedAccountName();
+                RestoreAccountName();
                 return;
             }
             if (AccountFileOpen()) CloseAccountFile();
-            DeleteAccountFiles(picked.Path);      // failures, such as a missing file, are ignored
+            DeleteAccountPair(picked.Path);       // failures, such as a missing file, are ignored
             SetAccountOpen(false);
             return;
         }
         if (ChoicePick() == Choice::ZURÜCK) continue;
-        AccountName() = SavedAccountName();
+        RestoreAccountName();
         return;
     }
 }

@@ -3,7 +3,7 @@
 #include <array>
 #include <cassert>
 #include "account/account_file.h"
-#include "account/debit_intent.h"
+#include "account/account_pair.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
 
@@ -27,18 +27,11 @@ std::vector<uint8_t> ReadOpenAccount(const char* place) {
     return bytes;
 }
 
-void Save(const char* place, bool truncate) {
+void Save(const char* place, bool truncate, std::span<const uint8_t> slotBytes) {
     if (!AccountFileOpen()) Fail(103, place);
-    SaveOrStop(place, AccountFileName(), [truncate] {
-        std::vector<uint8_t> old;
-        if (IoStatus st = ReadWholeFile(AccountFileName(), old); !st) return st;
-        SaveOptions options;
-        options.KeepBackup = true;         // the state before this save stays one step back
-        return ReplaceFile(AccountFileName(), SavedFileBytes(old, truncate), options);
-    });
-    // The standing orders' backup goes with the account's, so that a restore never brings
-    // back due dates whose bookings stay in the account (or the other way round).
-    KeepCurrentAsBackup(StandingOrderPartner(AccountFileName()));
+    std::vector<uint8_t> old;
+    SaveOrStop(place, AccountFileName(), [&old] { return ReadWholeFile(AccountFileName(), old); });
+    SaveAccountPairOrStop(place, AccountFileName(), SavedFileBytes(old, truncate), slotBytes);
     RechainUnloaded = false;
     if (truncate && UnloadedAt != 0) UnloadedAt = OffsetOf(Count);
 }
@@ -92,9 +85,11 @@ void LoadBookings() {
     LoadBookingsFrom(ReadOpenAccount("LoadBookings"));
 }
 
-void SaveBookings() { Save("SaveBookings", false); }
+void SaveBookings() { Save("SaveBookings", false, {}); }
 
-void SaveBookingsTruncated() { Save("SaveBookingsTruncated", true); }
+void SaveBookingsWith(std::span<const uint8_t> slotBytes) { Save("SaveDebitedBookings", false, slotBytes); }
+
+void SaveBookingsTruncated() { Save("SaveBookingsTruncated", true, {}); }
 
 Real48 LastBalance() { return Count == 0 ? Real48() : Table[static_cast<size_t>(Count - 1)].KONTOSTAND; }
 

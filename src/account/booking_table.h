@@ -21,6 +21,8 @@ void SetFileRecordCount(int n);
 void LoadBookings();
 // Writes 1..BookingCount() over the start of the file; every byte behind them stays.
 void SaveBookings();
+// SaveBookings with the standing-order file that goes with it, both saved as one (account_pair.h).
+void SaveBookingsWith(std::span<const uint8_t> slotBytes);
 // The browser's deletion: writes 1..BookingCount() and cuts the file behind them. Records that
 // did not fit into the table when it was loaded are kept behind.
 void SaveBookingsTruncated();

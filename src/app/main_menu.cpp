@@ -25,10 +25,8 @@ namespace {
 void NewAccount() {
     SetChoicePick(Choice::ZURÜCK);
     NewAccountName();
-    if (ChoicePick() == Choice::WEITER || ChoicePick() == Choice::ZURÜCK) {   // a file was made
-        SetAccountOpen(true);
+    if (ChoicePick() == Choice::WEITER || ChoicePick() == Choice::ZURÜCK)     // a file was made
         EnterNewAccount();
-    }
 }
 
 void ReadAccount() {
@@ -47,7 +45,7 @@ void ChangeAccount() {
 }
 
 void DeleteAccount() {
-    SavedAccountName() = AccountName();
+    RememberAccountName();
     DeleteAccountFile();
 }
 

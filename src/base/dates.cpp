@@ -59,7 +59,9 @@ std::string FormatDate(PackedDate date) {
 }
 
 int ExpandTwoDigitYear(int twoDigits, int currentYear) {
-    return currentYear - ((currentYear % 100 - twoDigits) % 100 + 100) % 100;
+    // Twenty years ahead, so a booking dated early next year is not a century old in December.
+    const int first = currentYear - 79;
+    return first + ((twoDigits - first) % 100 + 100) % 100;
 }
 
 PackedDate TodayPacked() {

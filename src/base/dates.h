@@ -20,8 +20,9 @@ int DaysInMonth(int month, int year);      // month 1..12, February by IsLeapYea
 ParsedDate ParseDate(const std::string& text);
 std::string FormatDate(PackedDate date);   // 0 gives ""; else TT.MM.year without leading zeros
 PackedDate TodayPacked();
-// A stored two-digit year as a full year: the latest year not after `currentYear` that ends
-// in `twoDigits` (in 2026: 26 is 2026, 27 is 1927; in 1995: 00 is 1900).
+// A stored two-digit year as a full year: the one year ending in `twoDigits` among the 100 from
+// `currentYear` - 79 to `currentYear` + 20 (in 2026: 27 is 2027, 46 is 2046, 47 is 1947). The
+// one rule for every place that shows or writes such a year with its century.
 int ExpandTwoDigitYear(int twoDigits, int currentYear);
 
 constexpr PackedDate PackDate(uint32_t year, uint32_t month, uint32_t day) {

@@ -1,7 +1,7 @@
 // --book-due: the commands that book into the account, under its lock.
 #include "account/account_file.h"
 #include "account/booking_table.h"
-#include "account/debit_intent.h"
+#include "account/account_pair.h"
 #include "cli/check.h"
 #include "cli/companion_steps.h"
 #include "platform/files.h"
@@ -36,8 +36,9 @@ int BookDue(const Io& io, const Request& q) {
     }
     Real48 after = pass.Bookings.back().Record.KONTOSTAND;
     if (after <= CreditLimit())
-        return Fail(io, a.File + ": der Kontostand danach (" + Amount(after) + " DM) erreicht das Kreditlimit (" +
-                            Amount(CreditLimit()) + " DM), nichts gebucht");
+        return Fail(io, a.File + ": der Kontostand danach (" + Amount(after) + " " + CurrencyLabel() +
+                            ") erreicht das Kreditlimit (" + Amount(CreditLimit()) + " " + CurrencyLabel() +
+                            "), nichts gebucht");
     SetDebitHooks({});
     AdoptDebitedSlots(pass.Slots, pass.SlotsRead);
     AppendDebitBookings(pass);

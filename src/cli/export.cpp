@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include "account/standing_orders.h"
 
 namespace {
 struct Date {
@@ -59,7 +60,7 @@ std::string QifRecord(const BookingRecord& r, const Date& d) {
 }
 
 std::string Posting(const std::string& account, int64_t cents) {
-    return "    " + account + "  " + Cents(cents) + " DM\n";
+    return "    " + account + "  " + Cents(cents) + " " + CurrencyLabel() + "\n";
 }
 
 // The booking number goes in the code field, so a purpose beginning with "(" stays a purpose.

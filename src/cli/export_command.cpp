@@ -29,6 +29,7 @@ int Export(const Io& io, const Request& q) {
     CliAccount a;
     int exitCode = 0;
     if (!ReadIntact(io, q, a, exitCode)) return exitCode;
+    LoadStandingOrdersReadOnly(a.File);    // the account's currency
     int count = static_cast<int>(a.Records.size());
     if (!explicitTo || to > count) to = count;
     if ((q.Von || explicitTo) && from > count)

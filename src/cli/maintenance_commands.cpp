@@ -1,6 +1,6 @@
 // --check [--repair] and --restore: the account's files examined, mended and exchanged.
 #include "account/account_file.h"
-#include "account/debit_intent.h"
+#include "account/account_pair.h"
 #include "cli/check.h"
 #include "cli/companion_steps.h"
 #include "platform/files.h"
@@ -41,9 +41,10 @@ int Check(const Io& io, const Request& q) {
         if (r.UnusableAmounts)
             return Fail(io, "nicht repariert: \x81" "ber unbrauchbare Betr\x84ge l\x84\xe1t sich die Kette nicht rechnen");
         std::vector<uint8_t> repaired = RepairedAccountBytes(a, r);
-        if (IoStatus st = ReplaceFile(a.File, repaired, SaveOptions{.KeepBackup = true, .ModeLike = {}}); !st)
-            return Fail(io, IoMessage(a.File, st.code));
-        KeepCurrentAsBackup(dat);          // the pair a restore brings back
+        // The state before stays as the backup pair a restore brings back.
+        PairSave progress;
+        if (IoStatus st = SaveAccountPair(a.File, repaired, {}, progress); !st)
+            return Fail(io, IoMessage(progress.FailedFile, st.code));
         io.Out << "Repariert:";
         if (r.WrongNumbers) io.Out << LocaleText(" NR neu gez\x84hlt;");
         if (r.FirstBrokenChain) io.Out << " Kontostand ab Datensatz " << r.FirstBrokenChain << " neu berechnet;";
@@ -70,15 +71,15 @@ int Restore(const Io& io, const Request& q) {
     LockGuard unlock;
     int exitCode = 0;
     if (FileExists(file) && !Lock(io, file, exitCode)) return exitCode;
-    std::string dat = StandingOrderPartner(file);
-    bool konBackup = BackupExists(file), datBackup = BackupExists(dat);
+    AccountFiles f = AccountFilesOf(file);
+    bool konBackup = BackupExists(f.Account), datBackup = BackupExists(f.StandingOrders);
     if (!konBackup && !datBackup)
-        return Fail(io, file + ": keine Sicherung vorhanden (" + BackupName(file) + ")");
+        return Fail(io, file + ": keine Sicherung vorhanden (" + f.AccountBackup + ")");
     // The account and its standing orders go back together, so due dates stay with bookings.
-    for (const std::string& name : {file, dat}) {
+    for (auto [name, backup] : {std::pair{f.Account, f.AccountBackup}, std::pair{f.StandingOrders, f.StandingOrderBackup}}) {
         if (!BackupExists(name)) continue;
-        io.Out << LocaleText(FileExists(name) ? "Tausche " + name + " gegen die Sicherung " + BackupName(name)
-                                              : "Stelle " + name + " aus der Sicherung " + BackupName(name) + " her")
+        io.Out << LocaleText(FileExists(name) ? "Tausche " + name + " gegen die Sicherung " + backup
+                                              : "Stelle " + name + " aus der Sicherung " + backup + " her")
                << "\n";
         if (IoStatus st = RestoreBackup(name); !st) return Fail(io, IoMessage(name, st.code));
     }

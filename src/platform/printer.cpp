@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
+#include "platform/files.h"
 #include "platform/runtime.h"
 
 extern char** environ;
@@ -78,6 +79,14 @@ std::string PrinterTargetName() {
     return {};
 }
 
+PrinterFormat PrinterFormatFor(const std::string& target) {
+    std::string chosen = GetEnv("FINOZA_PRINTER_FORMAT");
+    for (char& c : chosen) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (chosen == "pcl") return PrinterFormat::Pcl;
+    if (chosen == "text") return PrinterFormat::Text;
+    return !target.empty() && target[0] == '|' ? PrinterFormat::Text : PrinterFormat::Pcl;
+}
+
 bool SplitPrinterCommand(const std::string& command, std::vector<std::string>& words, std::string& why) {
     words.clear();
     std::string word;
@@ -124,14 +133,14 @@ std::string PrinterStatusText(const PrinterStatus& status) {
     if (status.ExitCode != 0) return "Befehl endete mit Code " + std::to_string(status.ExitCode);
     switch (status.Errno) {
     case 0: return "kein Fehler";
-    case ENOENT: return "nicht gefunden";
-    case EACCES:
-    case EPERM: return "Zugriff verweigert";
+    case ENOENT: return "nicht gefunden";      // a device or a command
     case EISDIR: return "ist ein Verzeichnis";
-    case ENOTDIR: return "Pfad nicht gefunden";
     case EPIPE: return "Befehl liest nicht mehr";
-    case ENOSPC: return "Platte voll";
-    case EROFS: return "schreibgesch\x81tzt";
+    case EACCES:
+    case EPERM:
+    case ENOTDIR:
+    case ENOSPC:
+    case EROFS: return IoErrorText(RuntimeCodeFromErrno(status.Errno));
     case ENXIO:
     case ENODEV: return "Ger\x84t nicht bereit";
     case EIO: return "Ein-/Ausgabefehler";

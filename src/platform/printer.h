@@ -12,6 +12,12 @@
 // stand-in installed: "(Test)".
 std::string PrinterTargetName();
 
+// What the printer is sent: the printer's own bytes (cp437, CR LF, PCL codes) or plain text in
+// the locale's character set. FINOZA_PRINTER_FORMAT=pcl or =text chooses; else a command gets
+// text, as a spooler's filters take it, and a device or file the printer's bytes.
+enum class PrinterFormat { Pcl, Text };
+PrinterFormat PrinterFormatFor(const std::string& target);
+
 // "|lp -o raw" → {"lp", "-o", "raw"}. Blanks separate words, '...' and "..." keep blanks in
 // one. A command with redirections, pipes, ; & $ or ` outside quotes is run by /bin/sh -c as
 // it stands. False, with the reason in German (cp437) in `why`, for an empty command or an

@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "platform/runtime.h"
+#include "platform/terminal_locale.h"
 #include "reports/evaluation.h"
 #include "reports/print_queue.h"
 #include "ui/dialogs.h"
@@ -85,25 +86,29 @@ std::string ExportFileName(const std::string& accountFile) {
     return base + ".TXT";
 }
 
+namespace {
+const char* const Heading = "  NR   DATUM         VERWENDUNGSZWECK       EINNAHMEN   AUSGABEN   KONTOSTAND ";
+
+// One line as a text file of this system holds it: the locale's character set, LF.
+std::string PlainLine(const std::string& cp437) { return Utf8ToLocale(Cp437ToUtf8(cp437)) + '\n'; }
+
+std::string HeadingText(bool plain) {
+    if (plain) return PlainLine(Heading + std::string("  ")) + PlainLine("  " + std::string(75, '=') + "   ") + '\n';
+    // HP PCL: letter quality and underline on, the heading, underline off.
+    return std::string(1, Esc) + "(s2Q" + Esc + "&d2D" + Heading + LineEnd + Esc + "&d@" + LineEnd;
+}
+
+std::string ListLine(bool plain, int i, const BookingRecord& record) {
+    return plain ? PlainLine(FormatBookingLine(i, record)) : FormatBookingLine(i, record) + LineEnd;
+}
+}  // namespace
+
 std::string BookingListText(PrintTarget target, const std::vector<BookingRecord>& records, int from, int to) {
-    std::string out;
-    if (target == PrintTarget::File) {
-        out += "  NR   DATUM         VERWENDUNGSZWECK       EINNAHMEN   AUSGABEN   KONTOSTAND   ";
-        out += LineEnd;
-        out += "  " + std::string(75, '=') + "   " + LineEnd;
-        out += LineEnd;
-    } else {
-        // HP PCL: letter quality and underline on, the heading, underline off.
-        out += std::string(1, Esc) + "(s2Q" + Esc + "&d2D";
-        out += "  NR   DATUM         VERWENDUNGSZWECK       EINNAHMEN   AUSGABEN   KONTOSTAND ";
-        out += LineEnd;
-        out += std::string(1, Esc) + "&d@" + LineEnd;
-    }
+    const bool plain = target == PrintTarget::File;
+    std::string out = HeadingText(plain);
     out.reserve(out.size() + 82 * static_cast<size_t>(std::max(0, to - from + 1)));
-    for (int i = from; i <= to && i <= static_cast<int>(records.size()); ++i) {
-        out += FormatBookingLine(i, records[static_cast<size_t>(i - 1)]);
-        out += LineEnd;
-    }
+    for (int i = from; i <= to && i <= static_cast<int>(records.size()); ++i)
+        out += ListLine(plain, i, records[static_cast<size_t>(i - 1)]);
     return out;
 }
 
@@ -115,13 +120,15 @@ void WriteBookingList(PrintTarget target, int from, int to) {
         // Through a temporary file and a rename: a failed export leaves no half list behind.
         IoStatus st = ReplaceFile(name, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
         if (!st) PrintWarning(Utf8ToCp437(name).substr(0, 20) + " kann nicht geschrieben werden:",
-                              Utf8ToCp437(RuntimeErrorText(st.code)));
+                              IoErrorText(st.code));
         return;
     }
+    // A spooler's filters print text as it stands: PCL codes would come out as letters.
+    const bool plain = PrinterFormatFor(PrinterTarget()) == PrinterFormat::Text;
     BeginPrintJob();
-    QueuePrinterText(BookingListText(target, records, from, from - 1));
+    QueuePrinterText(HeadingText(plain));
     for (int i = from; i <= to && i <= static_cast<int>(records.size()); ++i)
-        QueuePrinterText(FormatBookingLine(i, records[static_cast<size_t>(i - 1)]) + LineEnd);
+        QueuePrinterText(ListLine(plain, i, records[static_cast<size_t>(i - 1)]));
     EndPrintJob();
     AwaitPrinterOpen(1000);
     ShowPrinterFailure();
@@ -155,14 +162,14 @@ void PrintBookings() {
         OpenDialogWindow({.X1 = 20, .Y1 = 19, .X2 = 61 + d, .Y2 = 22, .Fg = 15, .Bg = 4,
                           .Border = 1, .Shadow = true});
         WriteCentered(19, 20, 61 + d, 15, 4, " \xAF " + n + " Datens\x84tze \xAE ");
-        int key = ReadNumberField(28, 21, range == 1 ? "Von DatensatzNummer ==> " : "Ab DatensatzNummer ==> ",
+        KeyPress key = ReadNumberField(28, 21, range == 1 ? "Von DatensatzNummer ==> " : "Ab DatensatzNummer ==> ",
                                   d, 1, count, from);
-        if (!ReaderCancelled(key) && range == 1)
+        if (!key.Cancels() && range == 1)
             key = ReadNumberField(28, 21, "Bis DatensatzNummer ==> ", d, from, count, to);
         else
             to = count;
         CloseDialogWindow();
-        if (ReaderCancelled(key)) {
+        if (key.Cancels()) {
             CloseDialogWindow();
             CursorOff();
             return;

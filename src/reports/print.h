@@ -12,7 +12,8 @@ enum class PrintTarget { Printer = 1, File = 2 };
 std::string FormatBookingLine(int i, const BookingRecord& record);
 // The account's name without directory and extension, with ".TXT": KONTO.KON gives KONTO.TXT.
 std::string ExportFileName(const std::string& accountFile);
-// The whole list of records from..to (1-based) as it goes to the target, CR LF line ends.
+// The whole list of records from..to (1-based) as it goes to the target: for the printer cp437
+// with CR LF line ends, for the file in the locale's character set with LF line ends.
 std::string BookingListText(PrintTarget target, const std::vector<BookingRecord>& records, int from, int to);
 
 void PrintBookings();                      // the dialog, then WriteBookingList

@@ -57,6 +57,7 @@ bool IsNumberKey(uint8_t k) {
 
 uint8_t NextKey() {
     uint8_t k = ConsoleReadKey();
+    if (k == ',') return '.';              // the decimal key of a German keypad
     return k >= 'a' && k <= 'z' ? static_cast<uint8_t>(k - 'a' + 'A') : k;
 }
 
@@ -200,6 +201,11 @@ void EnterNumberStep(CalcRun& r) {
 
 void AwaitKeyStep(CalcRun& r) {
     const uint8_t k = r.CalcKey = NextKey();
+    if (k == Esc) {
+        // What is carried into a booking is the number on display, not its unseen digits.
+        bool error = r.Error;
+        r.Accumulator = Checked(r, ParseDisplay(FormatNumber(r.Accumulator.Value(), error)));
+    }
     if (IsTerminator(k)) {
         // An operator while a result is shown only replaces the pending one.
         r.PrevOp = r.PendingOp;
@@ -259,13 +265,19 @@ void HideCursor() { SetCursorShape(0x20, 0); }
 void RestoreCursor() { SetCursorShape(SavedStartLine, SavedEndLine); }
 
 std::string FormatNumber(double value, bool& error) {
-    std::string text = FormatFixed(value, 0, 9).substr(0, 10);
+    if (value > Limit || value < -Limit) error = true;
+    if (error) return OverflowText;
+    // Rounded to as many decimals as fit, so 5816.47 - 2186.36 shows 3630.11, not 3630.10999.
+    std::string text;
+    for (int decimals = 9; decimals >= 0; --decimals) {
+        text = FormatFixed(value, 0, decimals);
+        if (text.size() <= DisplayLength) break;
+    }
     if (text.find('.') != std::string::npos) {
         while (text.back() == '0') text.pop_back();
         if (text.back() == '.') text.pop_back();
     }
-    if (value > Limit || value < -Limit) error = true;
-    return error ? OverflowText : text;
+    return text;
 }
 
 double ParseDisplay(const std::string& display) {

@@ -5,7 +5,8 @@
 #include <string>
 #include "base/real48.h"
 
-// Top-left corner at screen column x, row y; the window is 17 x 11 cells. Returns after Esc.
+// Top-left corner at screen column x, row y; the window is 17 x 11 cells. Returns after Esc,
+// the accumulator holding the number as displayed. "," is taken as the decimal point.
 void Calculator(int x, int y, Real48& accumulator);
 // What every caller does: calcResult := 0, a shadowed toolkit window under the calculator at
 // (25, 10)-(40, 20), the calculator on calcResult, the toolkit window closed again.
@@ -15,8 +16,8 @@ void SaveCursorShape();                    // start-up: keeps the current start 
 void HideCursor();
 void RestoreCursor();
 
-// The display's text of a number: nine decimals cut to ten characters, trailing zeros and
-// point dropped; beyond +-99 999 999 it sets `error`, and while `error` is set the text is
+// The display's text of a number: rounded to the decimals (at most nine) that fit in ten
+// characters, trailing zeros and point dropped; beyond +-99 999 999 it sets `error`, and while `error` is set the text is
 // the overflow message.
 std::string FormatNumber(double value, bool& error);
 // The typed display as a number; a trailing "." is ignored, text that is no number gives 0.

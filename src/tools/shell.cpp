@@ -8,7 +8,7 @@
 #include "winkit/direct_write.h"
 
 namespace {
-const char* const ReturnHint = "Mit \"EXIT\" kommen Sie zur\x81" "ck";
+const char* const ReturnHint = "Mit \"exit\" kommen Sie zur\x81" "ck";
 }  // namespace
 
 std::string ShellPath() {

@@ -32,7 +32,7 @@ TEST(ChooseAccount, PicksAnAccountOrRefusesAnotherFile) {
     EXPECT_TRUE(AccountIsOpen());
     EXPECT_EQ(ShownAccountName(), "PELTO.KON");
 
-    PickerMask() = "*.*";                  // the picker otherwise lists accounts only
+    SetPickerMask("*.*");                  // the picker otherwise lists accounts only
     s.Pick(1, 0);
     s.WaitIdle();
     s.Type("N\r");

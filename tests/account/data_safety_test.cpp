@@ -12,6 +12,7 @@
 #include <fstream>
 #include <random>
 #include "account/account_file.h"
+#include "account/account_pair.h"
 #include "account/account_select.h"
 #include "account/booking_record.h"
 #include "account/booking_table.h"
@@ -113,7 +114,7 @@ TEST(DataSafety, AFailedSaveAsksToTryAgainBeforeItGivesUp) {
         s.Type("V");
         s.WaitIdle();
         ASSERT_FALSE(s.Ended());
-        EXPECT_TRUE(s.AnyRowContains(Cp("Speichern nicht möglich: Fehler beim Schreiben auf die Platte"))) << s.Dump();
+        EXPECT_TRUE(s.AnyRowContains(Cp("Speichern nicht möglich: Datenträger voll"))) << s.Dump();
         EXPECT_TRUE(s.AnyRowContains("Datei: KONTO.KON"));
         EXPECT_TRUE(s.AnyRowContains("Noch einmal versuchen (J/N) ==>"));
         if (c.fixed) SetFileFaultHook(nullptr);
@@ -416,7 +417,7 @@ TEST(DataSafety, AKilledDeletionLeavesNoOrphanStandingOrders) {
         if (child == 0) {
             if (chdir(dir.c_str()) != 0) _exit(1);
             for (;;) {
-                if (!DeleteAccountFiles("KONTO.KON")) continue;
+                if (!DeleteAccountPair("KONTO.KON")) continue;
                 MakeAccount(".");
             }
         }
@@ -790,7 +791,7 @@ TEST(DataSafety, SavesKeepTheStateBeforeThemAsABackup) {
         EXPECT_TRUE(BackupExists(name));
         EXPECT_FALSE(IsAccountFile(BackupName(name)));
     }
-    PickerMask() = "*.*";
+    SetPickerMask("*.*");
     s.Pick(1, 0);
     s.WaitIdle();
     EXPECT_TRUE(s.AnyRowContains("KONTO.KON")) << s.Dump();

@@ -1,7 +1,9 @@
 // The debiting pass killed at any instant: the next pass must leave every due period booked
 // exactly once. A child process runs the pass ("Einlesen": load the account, book what is
 // due) and is killed; the parent then runs the pass to its end and compares both files with
-// those of a pass that was never interrupted.
+// those of a pass that was never interrupted. The other writers of the account's pair (the
+// browser's save, a save of both files at once) are killed the same way: whoever opens the
+// account next finds the pair as it was or as the save left it.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -18,8 +20,9 @@
 #include <sstream>
 #include "account/account_file.h"
 #include "account/booking_table.h"
-#include "account/debit_intent.h"
+#include "account/account_pair.h"
 #include "account/standing_orders.h"
+#include "account/browser.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
 
@@ -52,6 +55,7 @@ void RunPass() {
 
 struct Outcome {
     std::vector<uint8_t> Kon, Dat;
+    bool operator==(const Outcome&) const = default;
 };
 
 Outcome Files(const Scenario& s) { return {s.ReadFile("KONTO.KON"), s.ReadFile("KONTO.DAT")}; }
@@ -65,6 +69,9 @@ Outcome Reference(const Scenario& s) {
     return done;
 }
 
+// What the child runs; the pass unless a test of another writer says otherwise.
+void (*ChildWork)() = RunPass;
+
 // A child that waits for a byte on `go`, runs the pass and exits 0.
 pid_t StartPassChild(int go[2]) {
     if (pipe(go) != 0) return -1;
@@ -73,7 +80,7 @@ pid_t StartPassChild(int go[2]) {
         close(go[1]);
         char byte;
         if (read(go[0], &byte, 1) != 1) _exit(3);
-        RunPass();
+        ChildWork();
         _exit(0);
     }
     close(go[0]);
@@ -140,7 +147,7 @@ bool PassUnderStrace(const std::vector<std::string>& options, int& childStatus) 
     if (child == 0) {
         raise(SIGSTOP);
         getppid();                         // marks the start of the pass in a trace
-        RunPass();
+        ChildWork();
         _exit(0);
     }
     int status = 0;
@@ -189,14 +196,37 @@ std::vector<std::string> PassSyscalls(const std::string& traceFile, std::map<std
     }
     return calls;
 }
-}  // namespace
+// A writer of the account's pair as a kill test runs it.
+struct PairWriter {
+    void (*Run)();                         // in the child, on the start files
+    void (*Next)();                        // what the next user of the account does
+    bool OldAllowed;                       // the pair as it was is a right end too
+};
+
+// After a kill and the next user: the pair the uninterrupted writer leaves (or, where allowed,
+// the pair as it was), and no note.
+void ExpectPair(const Scenario& s, const PairWriter& w, const Outcome& start, const Outcome& reference,
+                const std::string& what) {
+    w.Next();
+    Outcome now = Files(s);
+    if (w.OldAllowed && now == start) return;
+    EXPECT_EQ(now.Kon.size(), reference.Kon.size()) << what << ": bookings lost or twice";
+    EXPECT_TRUE(now.Kon == reference.Kon) << what << ": the account differs";
+    EXPECT_TRUE(now.Dat == reference.Dat) << what << ": the due dates differ";
+    EXPECT_FALSE(s.FileExists(DebitIntentFileName("KONTO.KON"))) << what << ": the note is left";
+}
 
 // strace stops the child at the n-th call of each system call in turn, so the kill lands
-// after every prefix of the pass's system calls.
-TEST(DebitingKill, AKillAtEachSystemCallOfThePassBooksEveryPeriodOnce) {
+// after every prefix of the writer's system calls.
+void KillAtEachSystemCall(const PairWriter& w) {
     if (!StraceWorks()) GTEST_SKIP() << "strace is not installed";
     Scenario s;
-    Outcome reference = Reference(s);
+    ChildWork = w.Run;
+    WriteStartFiles(s);
+    const Outcome start = Files(s);
+    w.Run();
+    const Outcome reference = Files(s);
+    ASSERT_FALSE(reference == start);
 
     WriteStartFiles(s);
     std::string trace = s.Dir() + "/../" + fs::path(s.Dir()).filename().string() + ".trace";
@@ -207,7 +237,7 @@ TEST(DebitingKill, AKillAtEachSystemCallOfThePassBooksEveryPeriodOnce) {
     fs::remove(trace);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_GT(calls.size(), 20u);
-    EXPECT_EQ(Files(s).Kon, reference.Kon);
+    EXPECT_TRUE(Files(s) == reference);
 
     int killed = 0;
     for (size_t i = 0; i < calls.size(); ++i) {
@@ -217,17 +247,53 @@ TEST(DebitingKill, AKillAtEachSystemCallOfThePassBooksEveryPeriodOnce) {
                            std::to_string(calls.size()) + " (" + name + " #" + std::to_string(nth) + ")";
         SCOPED_TRACE(what);
         WriteStartFiles(s);
-        // getppid was called once before the pass.
+        // getppid was called once before the writer.
         ASSERT_TRUE(PassUnderStrace({"-o", "/dev/null", "-e", "trace=" + name, "-e",
                                      "inject=" + name + ":signal=SIGKILL:when=" + std::to_string(nth)},
                                     status));
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child was not killed";
         ++killed;
-        ExpectSettled(s, reference, what);
-        if (HasFailure()) break;
+        ExpectPair(s, w, start, reference, what);
+        if (::testing::Test::HasFailure()) break;
     }
+    ChildWork = RunPass;
     EXPECT_EQ(killed, static_cast<int>(calls.size()));
-    RecordProperty("kills", killed);
+    ::testing::Test::RecordProperty("kills", killed);
+}
+
+void OpenAndLoad() {
+    ASSERT_TRUE(OpenAccountFile("KONTO.KON"));
+    LoadBookings();
+}
+}  // namespace
+
+TEST(DebitingKill, AKillAtEachSystemCallOfThePassBooksEveryPeriodOnce) {
+    KillAtEachSystemCall({RunPass, RunPass, false});
+}
+
+// The browser's save: a booking changed, the balances after it chained anew.
+TEST(DebitingKill, AKillAtEachSystemCallOfTheBrowsersSaveLeavesOldOrNewAccount) {
+    KillAtEachSystemCall({[] {
+                              OpenAndLoad();
+                              BookingAt(2).VERWENDUNGSZWECK = "Miete Mai";
+                              BookingAt(2).AUSGABEN = Money(700);
+                              RechainFrom(1);
+                              SaveBookings();
+                          },
+                          OpenAndLoad, true});
+}
+
+// A writer that changes both files at once, as the next features will.
+TEST(DebitingKill, AKillAtEachSystemCallOfATwoFileSaveLeavesOneOfBothPairs) {
+    KillAtEachSystemCall({[] {
+                              std::vector<uint8_t> kon = KonFile(ChainedBookings(5, [](int, BookingRecord& r) {
+                                  r.DATUM = "020295";
+                                  r.EINNAHMEN = Money(12);
+                              }));
+                              std::vector<uint8_t> dat = DatFile({Order("", "Neu", 5, 0, "M", "01.05.1995")});
+                              SaveAccountPairOrStop("Test", "KONTO.KON", kon, dat);
+                          },
+                          OpenAndLoad, true});
 }
 
 // Random instants, and kills that land in the next pass's settling as well: rounds of passes
@@ -272,7 +338,7 @@ TEST(DebitingKill, RandomKillsOfThePassAndOfItsSuccessorsBookEveryPeriodOnce) {
             if (WIFSIGNALED(status)) ++kills;
         }
         ExpectSettled(s, reference, "round " + std::to_string(round));
-        if (HasFailure()) break;
+        if (::testing::Test::HasFailure()) break;
     }
     RecordProperty("kills", kills);
     EXPECT_GT(kills, 0) << "no child was killed before it ended";

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 #include "account/account_file.h"
 #include "account/booking_table.h"
 #include "account/debiting.h"
 #include "account/standing_orders.h"
+#include "cli/check.h"
 #include "platform/runtime.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
@@ -185,6 +188,100 @@ TEST(StandingOrders, TheCapacityStopGoesThroughTheHook) {
     EXPECT_EQ(stops, 1);
     EXPECT_EQ(BookingCount(), 600);
     EXPECT_EQ(s.ReadFile("KONTO.KON").size(), 599u * BookingRecordSize);  // the hook saves, not we
+}
+
+// What a setting in the reserved bytes counts for, over a slot 1 whose reserved bytes are an
+// older program's garbage, and what --check makes of it.
+TEST(StandingOrders, TaggedSettingsCountOnlyWithTagCheckValueAndASaneValue) {
+    auto anchor = [](int day, const char* wann) {
+        std::vector<uint8_t> v{static_cast<uint8_t>(day)}, w(11);
+        ShortString<10>(wann).Encode(w.data());
+        v.insert(v.end(), w.begin(), w.end());
+        return v;
+    };
+    auto currency = [](const char* code) {
+        std::vector<uint8_t> v(4);
+        ShortString<3>(code).Encode(v.data());
+        return v;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(uint8_t* rec)> write;
+        TaggedState anchorState, currencyState;
+        std::optional<int> anchorDay;
+        const char* currencyText;
+        const char* finding;               // cp437, nullptr: none
+    };
+    const Case cases[] = {
+        {"old bytes", [](uint8_t*) {}, TaggedState::Absent, TaggedState::Absent, std::nullopt, "DM", nullptr},
+        {"present", [&](uint8_t* rec) {
+             PutTaggedField(rec, AnchorDayField, anchor(31, "31.01.1995"));
+             PutTaggedField(rec, CurrencyField, currency("EUR"));
+         }, TaggedState::Valid, TaggedState::Valid, 31, "EUR", nullptr},
+        {"anchor of another WANN", [&](uint8_t* rec) { PutTaggedField(rec, AnchorDayField, anchor(31, "28.02.1995")); },
+         TaggedState::Valid, TaggedState::Absent, std::nullopt, "DM", nullptr},
+        {"damaged tag", [&](uint8_t* rec) {
+             PutTaggedField(rec, AnchorDayField, anchor(31, "31.01.1995"));
+             rec[AnchorDayField.At + 1] = 'B';
+         }, TaggedState::Damaged, TaggedState::Absent, std::nullopt, "DM",
+         "Dauerauftrag 1: Ausf\x81hrungstag ist besch\x84" "digt"},
+        {"damaged value", [&](uint8_t* rec) {
+             PutTaggedField(rec, CurrencyField, currency("EUR"));
+             rec[CurrencyField.At + 4] = 'X';
+         }, TaggedState::Absent, TaggedState::Damaged, std::nullopt, "DM", "Dauerauftrag 1: W\x84hrung ist besch\x84" "digt"},
+        {"day 32", [&](uint8_t* rec) { PutTaggedField(rec, AnchorDayField, anchor(32, "31.01.1995")); },
+         TaggedState::Insane, TaggedState::Absent, std::nullopt, "DM",
+         "Dauerauftrag 1: Ausf\x81hrungstag \"32 zu 31.01.1995\" ist ung\x81ltig"},
+        {"day its WANN does not fall on", [&](uint8_t* rec) { PutTaggedField(rec, AnchorDayField, anchor(30, "31.01.1995")); },
+         TaggedState::Insane, TaggedState::Absent, std::nullopt, "DM",
+         "Dauerauftrag 1: Ausf\x81hrungstag \"30 zu 31.01.1995\" ist ung\x81ltig"},
+        {"unknown currency", [&](uint8_t* rec) { PutTaggedField(rec, CurrencyField, currency("USD")); },
+         TaggedState::Absent, TaggedState::Insane, std::nullopt, "DM", "Dauerauftrag 1: W\x84hrung \"USD\" ist ung\x81ltig"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> dat = DatBytesWith({Order("31.01.1995", "M", 65000)});
+        c.write(dat.data());
+        StandingOrderEntry e = DecodeStandingOrder(dat.data());
+        EXPECT_EQ(ReadTaggedField(e, AnchorDayField).State, c.anchorState);
+        EXPECT_EQ(ReadTaggedField(e, CurrencyField).State, c.currencyState);
+        EXPECT_EQ(AnchorDay(e), c.anchorDay);
+        EXPECT_EQ(AccountCurrency(e), c.currencyText);
+        CheckResult r;
+        CheckStandingOrderBytes(dat, r);
+        if (!c.finding) {
+            EXPECT_TRUE(r.Findings.empty()) << r.Findings.front();
+            continue;
+        }
+        ASSERT_EQ(r.Findings.size(), 1u);
+        EXPECT_EQ(r.Findings[0].rfind(c.finding, 0), 0u) << r.Findings[0];
+    }
+}
+
+TEST(StandingOrders, SettingsAreWrittenAsDocumentedAndTouchNoOtherByte) {
+    Scenario s;
+    OpenAccount(s, 0);
+    std::vector<uint8_t> old = DatBytesWith({Order("31.01.1995", "M", 65000), Order("15.01.1995", "M", 100)});
+    s.WriteFile("KONTO.DAT", old);
+    RunStandingOrders(true);
+    EXPECT_EQ(CurrencyLabel(), "DM");
+    SetAccountCurrency(StandingOrder(1), "EUR");
+    SetAnchorDay(StandingOrder(1), 31);
+    ClearAnchorDay(StandingOrder(2));                     // holds none: its bytes stay
+    EXPECT_EQ(CurrencyLabel(), "EUR");
+    SaveStandingOrders();
+
+    std::vector<uint8_t> expected = old;
+    PutTaggedField(expected.data(), CurrencyField, {3, 'E', 'U', 'R'});
+    PutTaggedField(expected.data(), AnchorDayField, {31, 10, '3', '1', '.', '0', '1', '.', '1', '9', '9', '5'});
+    EXPECT_EQ(s.ReadFile("KONTO.DAT"), expected);
+
+    ClearAnchorDay(StandingOrder(1));
+    EXPECT_EQ(AnchorDay(StandingOrder(1)), std::nullopt);
+    EXPECT_EQ(ReadTaggedField(StandingOrder(1), AnchorDayField).State, TaggedState::Absent);
+    LoadStandingOrdersReadOnly();
+    EXPECT_EQ(CurrencyLabel(), "EUR");
+    EXPECT_EQ(AnchorDay(StandingOrder(1)), 31);
 }
 
 using StandingOrdersDeathTest = testing::Test;

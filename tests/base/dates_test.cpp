@@ -101,11 +101,13 @@ TEST(Dates, TodayComesFromTheClock) {
     EXPECT_EQ(FormatDate(TodayPacked()), "29.02.1996");
 }
 
-TEST(Dates, TwoDigitYearsExpandToTheLatestYearNotAfterToday) {
+TEST(Dates, TwoDigitYearsExpandInAWindowFromTodayLess79ToToday20) {
     struct Case { int twoDigits, today, year; };
     const Case cases[] = {
-        {0, 1995, 1900}, {95, 1995, 1995}, {96, 1995, 1896},
-        {26, 2026, 2026}, {0, 2026, 2000}, {95, 2026, 1995}, {27, 2026, 1927}, {99, 2000, 1999},
+        {26, 2026, 2026}, {27, 2026, 2027}, {46, 2026, 2046}, {47, 2026, 1947}, {0, 2026, 2000},
+        {95, 2026, 1995}, {46, 2027, 2046}, {47, 2027, 2047}, {48, 2027, 1948},
+        {0, 1995, 2000}, {15, 1995, 2015}, {16, 1995, 1916}, {95, 1995, 1995}, {99, 2000, 1999},
+        {20, 2000, 2020}, {21, 2000, 1921},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.twoDigits) + " in " + std::to_string(c.today));

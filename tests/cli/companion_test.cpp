@@ -11,7 +11,7 @@
 #include <sstream>
 #include "account/account_lock.h"
 #include "account/booking_record.h"
-#include "account/debit_intent.h"
+#include "account/account_pair.h"
 #include "account/standing_orders.h"
 #include "cli/cli_account.h"
 #include "base/dates.h"
@@ -280,12 +280,12 @@ TEST(Companion, CheckReportsEachKindOfDamage) {
 // commands too, even where the year expands to 1900.
 TEST(Companion, StoredDatesFollowTheFormsRuleAndExpandTheirYear) {
     int d = 0, m = 0, y = 0;
-    ASSERT_TRUE(BookingDate("290200", 1995, d, m, y));
-    EXPECT_EQ(y * 10000 + m * 100 + d, 19000229);
+    ASSERT_TRUE(BookingDate("290200", 1960, d, m, y));
+    EXPECT_EQ(y * 10000 + m * 100 + d, 19000229) << "the form's rule, whatever century is meant";
     ASSERT_TRUE(BookingDate("290200", 2026, d, m, y));
     EXPECT_EQ(y, 2000);
     ASSERT_TRUE(BookingDate("311227", 2026, d, m, y));
-    EXPECT_EQ(y, 1927);
+    EXPECT_EQ(y, 2027);
     EXPECT_FALSE(BookingDate("290201", 2026, d, m, y));
     EXPECT_FALSE(BookingDate("000000", 2026, d, m, y));
 }
@@ -320,6 +320,32 @@ TEST(Companion, RepairRechainsAndRenumbersOnlyAndRestoreSwapsBack) {
     EXPECT_EQ(s.ReadFile("KONTO.KON"), broken);
     EXPECT_EQ(Companion({"--restore", "KONTO"}).Code, 0);
     EXPECT_EQ(s.ReadFile("KONTO.KON"), repaired);
+}
+
+// The currency of slot 1 reaches every output; a damaged one is reported and left as it is.
+TEST(Companion, TheAccountsCurrencyComesFromItsSlotFile) {
+    Scenario s;
+    s.WriteFile("KONTO.KON", Kon(Salary));
+    std::vector<uint8_t> dat = Dat({Due("Miete", "16.04.1995", "M", 650)}, 4500);
+    PutTaggedField(dat.data(), CurrencyField, {3, 'E', 'U', 'R'});
+    s.WriteFile("KONTO.DAT", dat);
+    Result status = Companion({"--status", "konto"});
+    EXPECT_NE(status.Out.find("Kontostand:   4982.00 EUR am 05.01.1995\nKreditlimit:  4500.00 EUR\n"),
+              std::string::npos) << status.Out;
+    Result journal = Companion({"--export", "journal", "KONTO", "--bis", "1"});
+    EXPECT_NE(journal.Out.find("Aktiva:Konto:KONTO  5000.00 EUR\n    Einnahmen  -5000.00 EUR\n"), std::string::npos)
+        << journal.Out;
+    Result refused = Companion({"--book-due", "KONTO"}, PackDate(1995, 4, 16));
+    EXPECT_NE(refused.Err.find("(4332.00 EUR) erreicht das Kreditlimit (4500.00 EUR)"), std::string::npos)
+        << refused.Err;
+
+    dat[CurrencyField.At + 5] = 'X';                     // "EXR": its check value no longer fits
+    s.WriteFile("KONTO.DAT", dat);
+    Result check = Companion({"--check", "KONTO", "--repair"});
+    EXPECT_EQ(check.Code, 1);
+    EXPECT_NE(check.Out.find("Dauerauftrag 1: W\xC3\xA4hrung ist besch\xC3\xA4" "digt"), std::string::npos) << check.Out;
+    EXPECT_EQ(s.ReadFile("KONTO.DAT"), dat);
+    EXPECT_NE(Companion({"--status", "konto"}).Out.find("4982.00 DM am"), std::string::npos);
 }
 
 TEST(Companion, RestoreWithoutABackupSaysSo) {

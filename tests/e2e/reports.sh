@@ -18,7 +18,11 @@ printf '\x01\x00\x06\x30\x31\x31\x32\x32\x36\x06\x47\x65\x68\x61\x6c\x74\x00\x00
 cp "$DIR/konten/KONTO.KON" "$DIR/original"
 EXPECTED=$'\e(s2Q\e&d2D  NR   DATUM         VERWENDUNGSZWECK       EINNAHMEN   AUSGABEN   KONTOSTAND \r\n\e&d@\r\n   1  01.12.26   Gehalt                     2500.00     0.00       2500.00    \r\n   2  02.12.26   Miete                      0.00        850.00     1650.00    \r\n   3  05.12.26   Strom                      0.00        45.50      1604.50    \r\n'
 printf '%s' "$EXPECTED" >"$DIR/expected"
+# A command gets the list as text, as a spooler's filters print it.
+TEXT=$'  NR   DATUM         VERWENDUNGSZWECK       EINNAHMEN   AUSGABEN   KONTOSTAND   \n  ===========================================================================   \n\n   1  01.12.26   Gehalt                     2500.00     0.00       2500.00    \n   2  02.12.26   Miete                      0.00        850.00     1650.00    \n   3  05.12.26   Strom                      0.00        45.50      1604.50    \n'
+printf '%s' "$TEXT" >"$DIR/expected_text"
 same_bytes() { cmp -s "$1" "$DIR/expected" || fail "$1: printer bytes differ: $(od -c "$1" | head -20)"; }
+same_text() { cmp -s "$1" "$DIR/expected_text" || fail "$1: printed text differs: $(od -c "$1" | head -20)"; }
 
 if have_fake_clock; then
     fake_clock '2026-12-23 10:00:00'
@@ -27,10 +31,11 @@ else
     FAKE_CLOCK=()
 fi
 
-# start PRINTER: the program on KONTO with FINOZA_PRINTER set.
+# start PRINTER [FORMAT]: the program on KONTO with FINOZA_PRINTER (and FINOZA_PRINTER_FORMAT)
+# set.
 start() {
     E2E_ARGS=KONTO
-    start_program "FINOZA_PRINTER=$1" "${FAKE_CLOCK[@]}"
+    start_program "FINOZA_PRINTER=$1" "FINOZA_PRINTER_FORMAT=${2:-}" "${FAKE_CLOCK[@]}"
     wait_for_text "Version 1.5"
 }
 # Drucken, Auf_Drucker, Alles.
@@ -94,25 +99,27 @@ expect_row 14 " ║         Letzter Kontostand  :     1604.50    DM   am  05.12.
 keys Enter
 wait_gone "STATISTIK"
 
-# --- printing through "|tee FILE": the exact printer bytes ---------------------------------
+# --- printing through "|tee FILE": the exact text ------------------------------------------
 print_all
 quit
 wait_for_end
 [ "$(cat "$E2E_DIR/rc")" = 0 ] || fail "exit status $(cat "$E2E_DIR/rc") after Quit"
-same_bytes "$DIR/konten/out.prn"
+same_text "$DIR/konten/out.prn"
 cmp -s "$DIR/konten/KONTO.KON" "$DIR/original" || fail "the account changed"
 
-# --- a redirection, an explicit shell and a plain file give the same bytes -----------------
+# --- a redirection and an explicit shell give the same text, a plain file and a command ----
+# --- asked for them the printer's bytes -----------------------------------------------------
 for target in "|cat > $DIR/konten/redirect.prn" "|sh -c \"cat > $DIR/konten/sh.prn\"" \
-              "$DIR/konten/file.prn"; do
-    start "$target"
+              "$DIR/konten/file.prn" "|cat > $DIR/konten/pcl.prn pcl"; do
+    start "${target% pcl}" "$([ "${target% pcl}" = "$target" ] || echo pcl)"
     print_all
     quit
     wait_for_end
 done
-same_bytes "$DIR/konten/redirect.prn"
-same_bytes "$DIR/konten/sh.prn"
+same_text "$DIR/konten/redirect.prn"
+same_text "$DIR/konten/sh.prn"
 same_bytes "$DIR/konten/file.prn"
+same_bytes "$DIR/konten/pcl.prn"
 
 # --- SIGTERM while a FIFO nobody reads holds the print: the end waits a few seconds --------
 mkfifo "$DIR/konten/stall.fifo"

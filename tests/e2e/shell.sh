@@ -5,7 +5,7 @@
 # Kalender shows its sheet in its colours.
 source "$(dirname "$0")/common.bash" || { echo "FAIL: no common.bash beside $0"; exit 1; }
 
-hint='Mit "EXIT" kommen Sie zurück'
+hint='Mit "exit" kommen Sie zurück'
 E2E_CWD=$E2E_DIR/work
 mkdir -p "$E2E_CWD"
 

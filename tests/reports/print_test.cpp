@@ -17,16 +17,16 @@
 
 namespace {
 const std::string FileHeader =
-    "  NR   DATUM         VERWENDUNGSZWECK       EINNAHMEN   AUSGABEN   KONTOSTAND   \r\n"
-    "  ===========================================================================   \r\n"
-    "\r\n";
+    "  NR   DATUM         VERWENDUNGSZWECK       EINNAHMEN   AUSGABEN   KONTOSTAND   \n"
+    "  ===========================================================================   \n"
+    "\n";
 const std::string PrinterHeader =
     "\x1B(s2Q\x1B&d2D  NR   DATUM         VERWENDUNGSZWECK       EINNAHMEN   AUSGABEN   KONTOSTAND \r\n"
     "\x1B&d@\r\n";
 
-std::string Lines(const std::vector<BookingRecord>& records, int from, int to) {
+std::string Lines(const std::vector<BookingRecord>& records, int from, int to, const char* lineEnd = "\r\n") {
     std::string out;
-    for (int i = from; i <= to; ++i) out += FormatBookingLine(i, records[static_cast<size_t>(i - 1)]) + "\r\n";
+    for (int i = from; i <= to; ++i) out += FormatBookingLine(i, records[static_cast<size_t>(i - 1)]) + lineEnd;
     return out;
 }
 
@@ -127,10 +127,21 @@ TEST(Export, WritesEachRangeByteForByteAndReplacesTheFile) {
         PickPrint(s, 2, c.range);
         s.Type(c.numbers);
         s.WaitIdle();
-        EXPECT_EQ(AsText(s.ReadFile("KONTO.TXT")), FileHeader + Lines(records, c.from, c.to));
+        EXPECT_EQ(AsText(s.ReadFile("KONTO.TXT")), FileHeader + Lines(records, c.from, c.to, "\n"));
         EXPECT_TRUE(s.AnyRowContains("Abk\x81rzungen")) << s.Dump();   // back in the menu
     }
     EXPECT_EQ(s.ReadFile("KONTO.KON"), KonFile(records));
+}
+
+TEST(Export, UmlautsAreWrittenAsTheLocaleWritesText) {
+    Scenario s;
+    StartOn(s, Bookings({{"010295", "B\x84" "cker M\x81ller \xE1", 0, 12.5}}));
+    PickPrint(s, 2, 3);
+    s.WaitIdle();
+    std::string file = AsText(s.ReadFile("KONTO.TXT"));
+    EXPECT_NE(file.find("   1  01.02.95   B\xC3\xA4" "cker M\xC3\xBCller \xC3\x9F   "), std::string::npos) << file;
+    EXPECT_EQ(file.find('\r'), std::string::npos);
+    EXPECT_EQ(file.back(), '\n');
 }
 
 TEST(Export, DialogPlacesAndRefusesToBelowFrom) {
@@ -167,7 +178,7 @@ TEST(Export, AFailedWriteSaysSoAndLeavesNoList) {
     const struct {
         int Code;
         const char* Shown;                 // cp437, as the box holds it
-    } cases[] = {{101, "Fehler beim Schreiben auf die Platte"}, {150, "Datentr\x84ger schreibgesch\x81tzt"}};
+    } cases[] = {{101, "Datentr\x84ger voll"}, {150, "Datentr\x84ger schreibgesch\x81tzt"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Code);
         Scenario s;
@@ -204,16 +215,25 @@ TEST(Printer, ToAFileTargetWithThePclSequences) {
               PrinterHeader + Lines(Three(), 1, 3) + PrinterHeader + Lines(Three(), 3, 3));
 }
 
-TEST(Printer, ToACommandWithItsWordsOrThroughTheShell) {
-    struct Case { const char* target; const char* file; };
+TEST(Printer, ToACommandWithItsWordsOrThroughTheShellAsTextUnlessPclIsAsked) {
+    const std::string text = FileHeader + Lines(Three(), 1, 3, "\n");
+    const std::string pcl = PrinterHeader + Lines(Three(), 1, 3);
+    struct Case { const char* target; const char* format; const char* file; const std::string& want; };
     const Case cases[] = {
-        {"|tee 'aus druck.prn'", "aus druck.prn"},   // started directly, the quotes hold the blank
-        {"|cat > out.prn", "out.prn"},               // a redirection is the shell's
+        {"|tee 'aus druck.prn'", "", "aus druck.prn", text},   // started directly, the quotes hold the blank
+        {"|cat > out.prn", "", "out.prn", text},               // a redirection is the shell's
+        {"|cat > out.prn", "pcl", "out.prn", pcl},
+        {"|cat > out.prn", "PCL", "out.prn", pcl},
+        {"|cat > out.prn", "Bild", "out.prn", text},          // unknown: as the target would have it
+        {"out.prn", "text", "out.prn", text},
+        {"out.prn", "", "out.prn", pcl},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.target);
+        SCOPED_TRACE(c.target + std::string(" ") + c.format);
         Scenario s;
-        setenv("FINOZA_PRINTER", c.target, 1);
+        std::string target = c.target[0] == '|' ? c.target : s.Path(c.target);
+        setenv("FINOZA_PRINTER", target.c_str(), 1);
+        setenv("FINOZA_PRINTER_FORMAT", c.format, 1);
         InstallBackgroundPrint();          // the target is chosen at start-up
         StartOn(s, Three());
         PickPrint(s, 1, 3);
@@ -221,8 +241,9 @@ TEST(Printer, ToACommandWithItsWordsOrThroughTheShell) {
         Quit(s);
         ASSERT_TRUE(s.Ended()) << s.Dump();
         EXPECT_EQ(s.ExitCode(), 0);
-        EXPECT_EQ(AsText(s.ReadFile(c.file)), PrinterHeader + Lines(Three(), 1, 3));
+        EXPECT_EQ(AsText(s.ReadFile(c.file)), c.want);
     }
+    unsetenv("FINOZA_PRINTER_FORMAT");
 }
 
 TEST(Printer, ProblemsAreToldOnceAndLoseNothing) {
@@ -268,6 +289,7 @@ TEST(Printer, AFailureIsToldInFullInsideItsBox) {
     struct Case { const char* name; std::string target; int writeErr; const char* line2; };
     const Case cases[] = {
         {"a command that stops reading", "", EPIPE, "Befehl liest nicht mehr - Druck abgebrochen"},
+        {"a read-only target", "", EROFS, "Datentr\x84ger schreibgesch\x81tzt - abgebrochen"},
         {"a command ended by a signal",
          "|sh -c 'cat >/dev/null; kill -TERM $$' ein-recht-langer-name-des-druckers", 0,
          "Befehl endete: Signal 15 - Druck abgebrochen"},
@@ -324,7 +346,7 @@ TEST(Printer, ACommandFailingAtItsEndCostsNoPrintQueuedMeanwhile) {
     s.Press(K::Enter);
     s.WaitIdle();
     ASSERT_TRUE(s.Ended()) << s.Dump();
-    EXPECT_EQ(AsText(s.ReadFile("out.prn")), PrinterHeader + Lines(Three(), 1, 3));
+    EXPECT_EQ(AsText(s.ReadFile("out.prn")), FileHeader + Lines(Three(), 1, 3, "\n"));
 }
 
 // A process that may start no more threads cannot print: that is told like a failing

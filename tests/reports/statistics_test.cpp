@@ -52,12 +52,14 @@ TEST(Statistics, StartingValuesShowWhereNoBookingReachesThem) {
 TEST(Statistics, DatesGetTheirCentury) {
     struct Case { const char* datum; int year; const char* shown; };
     const Case cases[] = {
-        {"010100", 1995, "01.01.1900"},
+        {"010100", 1995, "01.01.2000"},
         {"241290", 1995, "24.12.1990"},
         {"010126", 2026, "01.01.2026"},
         {"010100", 2026, "01.01.2000"},
         {"150695", 2026, "15.06.1995"},
-        {"010127", 2026, "01.01.1927"},
+        {"150127", 2026, "15.01.2027"},
+        {"311246", 2027, "31.12.2046"},
+        {"010147", 2026, "01.01.1947"},
         {"", 2026, "..19"},                // an extreme that no booking set
         {"0101", 2026, "01.01.19"},
         {"ab12xy", 2026, "ab.12.19xy"},

@@ -31,12 +31,17 @@ void StartAt2510(Scenario& s, Real48& acc) {
 }
 }  // namespace
 
-TEST(Calculator, FormatNumberCutsToTenCharactersAndFlagsTheRange) {
+TEST(Calculator, FormatNumberRoundsToTenCharactersAndFlagsTheRange) {
     struct Case { double value; bool errorBefore; const char* text; bool errorAfter; };
     const Case cases[] = {
         {240.0, false, "240", false},
         {1.0 / 3.0, false, "0.33333333", false},
-        {2.0 / 3.0, false, "0.66666666", false},     // cut, not rounded
+        {2.0 / 3.0, false, "0.66666667", false},
+        {5816.47 - 2186.36, false, "3630.11", false},
+        {100 - 99.99, false, "0.01", false},
+        {-(5816.47 - 2186.36), false, "-3630.11", false},
+        {9999999.996, false, "10000000", false},     // the carry makes the whole part longer
+        {-1e-10, false, "0", false},
         {-9.0, false, "-9", false},
         {0.0, false, "0", false},
         {12.5, false, "12.5", false},
@@ -94,8 +99,11 @@ TEST(Calculator, KeySequences) {
         {"_ on a result negates the accumulator", "5=_", Result("-5", '='), -5},
         {"_ on 0 then a digit", "0_5", Typing("-5"), -5},
         {"_ on a full display drops its last digit", "2V_", Typing("-1.4142135"), -1.4142135},
-        {"one third cut to ten characters", "1/3=", Result("0.33333333", '='), 1.0 / 3.0},
-        {"two thirds cut, not rounded", "2/3=", Result("0.66666666", '='), 2.0 / 3.0},
+        {"one third in ten characters", "1/3=", Result("0.33333333", '='), 0.33333333},
+        {"two thirds rounded", "2/3=", Result("0.66666667", '='), 0.66666667},
+        {"a difference of amounts keeps its cents", "5816.47-2186.36=", Result("3630.11", '='), 3630.11},
+        {"comma is the decimal point", "19,99*12=", Result("239.88", '='), 239.88},
+        {"comma while typing", "0,1+0,2=", Result("0.3", '='), 0.3},
         {"sum beyond the range", "99999999+1=", Result(Overflow, '='), 0, 2},
         {"the next key clears", "99999999+1=x", Result("0", '='), 0},
         {"difference beyond the range", "99999999_-1=", Result(Overflow, '='), 0, 2},

@@ -7,7 +7,7 @@
 #include "tools/shell.h"
 
 namespace {
-const std::string Hint = "Mit \"EXIT\" kommen Sie zur\x81" "ck";
+const std::string Hint = "Mit \"exit\" kommen Sie zur\x81" "ck";
 
 std::string MakeScript(const Scenario& s, const std::string& name, const std::string& body,
                        mode_t mode = 0755) {

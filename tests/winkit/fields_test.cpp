@@ -15,7 +15,7 @@ FieldStyle BlueStyle() { return FieldStyle{0x1F, 0x1E, 0x13}; }
 TEST(TextField, DrawsPromptFieldAndFrameWithTheCursorOnTheField) {
     Scenario s;
     std::string value = "alt";
-    int key = 0;
+    KeyPress key;
     s.Run([&] {
         SetFieldReaderStyle(BlueStyle());
         SetCursorShape(0x32, 0x32);
@@ -99,7 +99,7 @@ TEST(TextField, EditingKeysAndEndings) {
         SCOPED_TRACE(c.Name);
         Scenario s;
         std::string value = c.Start;
-        int key = 0;
+        KeyPress key;
         s.Run([&] { key = ReadTextField(5, 7, " Name ", c.Width, value, false, c.UpDown); });
         c.Press(s);
         s.WaitIdle();
@@ -114,7 +114,7 @@ TEST(NumberField, RefusesEmptyReportsWrongNumbersAndRangeOnRow25) {
     Scenario s;
     for (int col = 1; col <= 80; ++col) CellAt(col, 25) = Cell{'#', 0x4E};
     long value = 0;
-    int key = 0;
+    KeyPress key;
     s.Run([&] { key = ReadNumberField(28, 21, "DatensatzNummer ==> ", 2, 1, 12, value); });
     s.WaitIdle();
     EXPECT_EQ(s.Text(48, 21, 2), "  ");   // the preset 0 lies outside the range
@@ -177,7 +177,7 @@ TEST(NumberField, EndingsAndPresets) {
         SCOPED_TRACE(c.Name);
         Scenario s;
         long value = c.Start;
-        int key = 0;
+        KeyPress key;
         s.Run([&] { key = ReadNumberField(28, 21, "Nr ==> ", 3, c.Min, c.Max, value); });
         c.Press(s);
         s.WaitIdle();
@@ -210,7 +210,7 @@ TEST(YesNoField, LetterEndsAtOnceReturnKeepsEscLeaves) {
         SCOPED_TRACE(c.Name);
         Scenario s;
         bool value = c.Start;
-        int key = 0;
+        KeyPress key;
         s.Run([&] {
             SetFieldReaderStyle(BlueStyle());
             key = ReadYesNoField(20, 14, "  Wirklich l\x94schen (J/N) ==>   ", value);
@@ -254,7 +254,7 @@ TEST(PictureField, DigitsOnlyWhereTheyBelongAndLiteralsSkipped) {
         SCOPED_TRACE(c.Name);
         Scenario s;
         std::string text = c.Start;
-        int key = 0;
+        KeyPress key;
         s.Run([&] { key = ReadPictureField(7, 22, c.Picture, text, true); });
         c.Press(s);
         s.WaitIdle();
@@ -277,7 +277,8 @@ TEST(AmountField, ShowsRightAlignedAndTakesLeftToRightEntry) {
     const Case cases[] = {
         {"Return keeps the value", 650, [](Scenario& s) { s.Press(K::Enter); }, 650, Key::Enter, 0},
         {"a digit starts a new number", 650, [](Scenario& s) { s.Type("12,5"); s.Press(K::Enter); }, 12.5, Key::Enter, 0},
-        {"a point works as the comma", 0, [](Scenario& s) { s.Type("3.75"); s.Press(K::Enter); }, 3.75, Key::Enter, 0},
+        {"a thousands point is refused", 0, [](Scenario& s) { s.Type("3.150,00"); s.Press(K::Enter); }, 3150, Key::Enter, 1},
+        {"a point never starts a number", 7, [](Scenario& s) { s.Type(".5"); s.Press(K::Enter); }, 5, Key::Enter, 1},
         {"the comma first starts the decimals", 7, [](Scenario& s) { s.Type(",5"); s.Press(K::Enter); }, 0.5, Key::Enter, 0},
         {"six integer digits do not fit", 0, [](Scenario& s) { s.Type("123456"); s.Press(K::Enter); }, 12345, Key::Enter, 1},
         {"three decimals do not fit", 0, [](Scenario& s) { s.Type("1,234"); s.Press(K::Enter); }, 1.23, Key::Enter, 1},
@@ -295,7 +296,7 @@ TEST(AmountField, ShowsRightAlignedAndTakesLeftToRightEntry) {
         SCOPED_TRACE(c.Name);
         Scenario s;
         double value = c.Start;
-        int key = 0;
+        KeyPress key;
         s.Run([&] { key = ReadAmountField(46, 22, 5, 2, value, true); });
         s.WaitIdle();
         EXPECT_EQ(s.Text(46, 22, 8), FormatAmountComma(c.Start, 8, 2));
