@@ -80,8 +80,9 @@ std::vector<uint8_t> SavedFileBytes(std::span<const uint8_t> oldFile, bool trunc
 // A debiting pass cut off by a kill is settled first, so no change to the account can part
 // its bookings from their due dates.
 void LoadBookings() {
+    std::string failed;
     if (AccountFileOpen())
-        if (IoStatus st = SettleDebitIntent(AccountFileName()); !st) Fail(st.code, "LoadBookings");
+        if (IoStatus st = SettleDebitIntent(AccountFileName(), failed); !st) RuntimeError(st.code, "LoadBookings", failed);
     LoadBookingsFrom(ReadOpenAccount("LoadBookings"));
 }
 

@@ -16,7 +16,8 @@ int BookDue(const Io& io, const Request& q) {
     LockGuard unlock;
     if (!Lock(io, a.File, exitCode)) return exitCode;
     if (IoStatus st = OpenAccountFile(a.File); !st) return Fail(io, IoMessage(a.File, st.code));
-    if (IoStatus st = SettleDebitIntent(a.File); !st) return Fail(io, IoMessage(a.File, st.code));
+    std::string failed;
+    if (IoStatus st = SettleDebitIntent(a.File, failed); !st) return Fail(io, IoMessage(failed, st.code));
     // What the lock now protects, read again.
     if (!ReadIntact(io, q, a, exitCode)) return exitCode;
     bool slotsExist = false;
@@ -38,6 +39,9 @@ int BookDue(const Io& io, const Request& q) {
     if (after <= CreditLimit())
         return Fail(io, a.File + ": der Kontostand danach (" + Amount(after) + " DM) erreicht das Kreditlimit (" +
                             Amount(CreditLimit()) + " DM), nichts gebucht");
+    // Refused before anything is written, naming the file that cannot be.
+    if (IoStatus st = CheckPairWritable(AccountFilesOf(a.File), true, true, failed); !st)
+        return Fail(io, IoMessage(failed, st.code) + ", nichts gebucht");
     SetDebitHooks({});
     AdoptDebitedSlots(pass.Slots, pass.SlotsRead);
     AppendDebitBookings(pass);

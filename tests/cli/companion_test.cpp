@@ -535,6 +535,8 @@ TEST(Companion, TheNoteOfAKilledPassCountsForTheReports) {
 
 // Whatever the screens save after a debiting, the two backups stay one state: after a
 // restore every due period is either booked or still due, never both and never neither.
+// A screen left without a change saves nothing, so the backups keep the state before the
+// debiting.
 TEST(Companion, RestoreAfterTheScreensSavedKeepsBookingsAndDueDatesTogether) {
     const size_t periods = 9, salary = Salary.size();
     struct Case {
@@ -543,8 +545,8 @@ TEST(Companion, RestoreAfterTheScreensSavedKeepsBookingsAndDueDatesTogether) {
         int Heading, Item;
         size_t BookedAfterRestore;
     } cases[] = {
-        {"entry opened (it books) and left", false, 2, 2, periods},
-        {"--book-due, then the entry opened and left", true, 2, 2, periods},
+        {"entry opened (it books) and left", false, 2, 2, 0},
+        {"--book-due, then the entry opened and left", true, 2, 2, 0},
         {"--book-due, then the standing-order editor opened and left", true, 3, 1, 0},
     };
     for (const Case& c : cases) {
