@@ -28,6 +28,16 @@ IoStatus LockAccount(const std::string& accountFile) {
     return LockAccount(accountFile, ignored);
 }
 
+IoStatus SettleAccount(const std::string& accountFile, std::string& failedFile) {
+    failedFile.clear();
+    if (AccountLockHolds(accountFile)) return SettleDebitIntent(accountFile, failedFile);
+    FileLock moment;
+    if (TryLock(accountFile, moment).code == FileInUseCode) return {};
+    IoStatus st = SettleDebitIntent(accountFile, failedFile);
+    Unlock(moment);
+    return st;
+}
+
 void UnlockAccount() { Unlock(Lock); }
 
 bool AccountLocked() { return Lock.Held(); }

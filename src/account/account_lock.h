@@ -12,6 +12,9 @@
 // and `failedFile` names the file it failed on.
 IoStatus LockAccount(const std::string& accountFile, std::string& failedFile);
 IoStatus LockAccount(const std::string& accountFile);
+// For a reader about to load the account: settles a left note under the lock, taken for the
+// moment unless held already. While another program holds it, nothing: that writer settles.
+IoStatus SettleAccount(const std::string& accountFile, std::string& failedFile);
 void UnlockAccount();
 bool AccountLocked();
 bool AccountLockHolds(const std::string& accountFile);   // held, on this file

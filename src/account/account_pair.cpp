@@ -393,11 +393,6 @@ IoStatus SettleDebitIntent(const std::string& accountName, std::string& failedFi
     return Settle(AccountFilesOf(accountName), failedFile);
 }
 
-IoStatus SettleDebitIntent(const std::string& accountName) {
-    std::string ignored;
-    return SettleDebitIntent(accountName, ignored);
-}
-
 IoStatus DeleteAccountPair(const std::string& accountFile) {
     AccountFiles f = AccountFilesOf(accountFile);
     IoStatus result;

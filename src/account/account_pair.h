@@ -72,8 +72,8 @@ IoStatus CheckPairWritable(const AccountFiles& f, bool account, bool slots, std:
 IoStatus RestoreAccountPair(const std::string& accountFile, std::string& failedFile);
 
 // Rolls a left-over note forward or discards it, as above. Nothing to do: no file touched.
+// Only under the account's lock (account_lock.h takes it and settles).
 IoStatus SettleDebitIntent(const std::string& accountName, std::string& failedFile);
-IoStatus SettleDebitIntent(const std::string& accountName);
 
 // The read-only view: true, with the standing-order file the note holds, when a note is left
 // and the account is the one it expects (settling would roll it forward).

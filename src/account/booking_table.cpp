@@ -3,6 +3,7 @@
 #include <array>
 #include <cassert>
 #include "account/account_file.h"
+#include "account/account_lock.h"
 #include "account/account_pair.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
@@ -82,7 +83,7 @@ std::vector<uint8_t> SavedFileBytes(std::span<const uint8_t> oldFile, bool trunc
 void LoadBookings() {
     std::string failed;
     if (AccountFileOpen())
-        if (IoStatus st = SettleDebitIntent(AccountFileName(), failed); !st) RuntimeError(st.code, "LoadBookings", failed);
+        if (IoStatus st = SettleAccount(AccountFileName(), failed); !st) RuntimeError(st.code, "LoadBookings", failed);
     LoadBookingsFrom(ReadOpenAccount("LoadBookings"));
 }
 

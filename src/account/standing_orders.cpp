@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include "account/account_file.h"
+#include "account/account_lock.h"
 #include "account/booking_table.h"
 #include "base/dates.h"
 #include "account/account_pair.h"
@@ -114,7 +115,7 @@ IoStatus SlotFileBytes(std::vector<uint8_t>& bytes) {
 
 void RunStandingOrders(bool LoadOnly) {
     std::string failed;
-    if (IoStatus st = SettleDebitIntent(AccountFileName(), failed); !st) RuntimeError(st.code, "RunStandingOrders", failed);
+    if (IoStatus st = SettleAccount(AccountFileName(), failed); !st) RuntimeError(st.code, "RunStandingOrders", failed);
     std::string name = StandingOrderPartner(AccountFileName());
     if (!FileExists(name)) {
         ResetStandingOrders();

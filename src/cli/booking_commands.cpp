@@ -16,8 +16,7 @@ int BookDue(const Io& io, const Request& q) {
     LockGuard unlock;
     if (!Lock(io, a.File, exitCode)) return exitCode;
     if (IoStatus st = OpenAccountFile(a.File); !st) return Fail(io, IoMessage(a.File, st.code));
-    std::string failed;
-    if (IoStatus st = SettleDebitIntent(a.File, failed); !st) return Fail(io, IoMessage(failed, st.code));
+    std::string failed;                    // a left note was settled with the lock
     // What the lock now protects, read again.
     if (!ReadIntact(io, q, a, exitCode)) return exitCode;
     bool slotsExist = false;

@@ -28,7 +28,8 @@ std::string StateOf(const std::string& file, bool withTime) {
     }
     size_t count = bytes.size() / BookingRecordSize;
     Real48 balance = count == 0 ? Real48() : DecodeBooking(&bytes[(count - 1) * BookingRecordSize]).KONTOSTAND;
-    return text + std::to_string(count) + " Buchungen, Kontostand " + Amount(balance) + " DM";
+    return text + std::to_string(count) + (count == 1 ? " Buchung" : " Buchungen") + ", Kontostand " + Amount(balance) +
+           " DM";
 }
 
 }  // namespace
