@@ -257,17 +257,23 @@ void ExpectPair(const Scenario& s, const PairWriter& w, const PairState& start, 
     EXPECT_TRUE(State(s).SameFiles({reference.KonBak, reference.DatBak, {}, {}})) << what << ": restored another state";
 }
 
+// The start files and what the writer and the next user leave on them; the child's work
+// becomes the writer.
+std::pair<PairState, PairState> Uninterrupted(const Scenario& s, const PairWriter& w) {
+    ChildWork = w.Run;
+    w.Start(s);
+    PairState start = State(s);
+    w.Run();
+    w.Next();
+    return {start, State(s)};
+}
+
 // strace stops the child at the n-th call of each system call in turn, so the kill lands
 // after every prefix of the writer's system calls.
 void KillAtEachSystemCall(const PairWriter& w) {
     if (!StraceWorks()) GTEST_SKIP() << "strace is not installed";
     Scenario s;
-    ChildWork = w.Run;
-    w.Start(s);
-    const PairState start = State(s);
-    w.Run();
-    w.Next();
-    const PairState reference = State(s);
+    const auto [start, reference] = Uninterrupted(s, w);
     ASSERT_FALSE(reference.SameFiles(start));
 
     w.Start(s);
@@ -313,32 +319,46 @@ void KillAtEachSystemCall(const PairWriter& w) {
     ::testing::Test::RecordProperty("kills", killed);
 }
 
-// Rounds of the writer, each killed after a random delay spread over its run, and the next
-// user after each.
-void KillAtRandomInstants(const PairWriter& w, int rounds) {
-    Scenario s;
-    ChildWork = w.Run;
-    w.Start(s);
-    const PairState start = State(s);
-    w.Run();
-    w.Next();
-    const PairState reference = State(s);
-
+// How long one run of the child's work takes here (the middle of a few), to spread the kills
+// over it; 0 when no child could be started.
+long MedianRunMicros(const Scenario& s, void (*start)(const Scenario&)) {
     std::vector<long> times;
     int go[2];
     int status = 0;
     for (int i = 0; i < 5; ++i) {
-        w.Start(s);
+        start(s);
         auto t0 = std::chrono::steady_clock::now();
         pid_t child = StartPassChild(go);
-        ASSERT_GT(child, 0);
+        if (child <= 0) return 0;
         Release(go);
         waitpid(child, &status, 0);
         times.push_back(static_cast<long>(
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count()));
     }
     std::sort(times.begin(), times.end());
-    long runUs = times[times.size() / 2];
+    return times[times.size() / 2];
+}
+
+// The child's work started and killed after `us` microseconds; true when the kill ended it.
+bool KilledAfter(long us) {
+    int go[2];
+    pid_t child = StartPassChild(go);
+    if (child <= 0) return false;
+    Release(go);
+    usleep(static_cast<useconds_t>(us));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFSIGNALED(status);
+}
+
+// Rounds of the writer, each killed after a random delay spread over its run, and the next
+// user after each.
+void KillAtRandomInstants(const PairWriter& w, int rounds) {
+    Scenario s;
+    const auto [start, reference] = Uninterrupted(s, w);
+    long runUs = MedianRunMicros(s, w.Start);
+    ASSERT_GT(runUs, 0);
     std::random_device seedSource;
     unsigned seed = seedSource();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -347,13 +367,7 @@ void KillAtRandomInstants(const PairWriter& w, int rounds) {
     int kills = 0;
     for (int round = 0; round < rounds; ++round) {
         w.Start(s);
-        pid_t child = StartPassChild(go);
-        ASSERT_GT(child, 0);
-        Release(go);
-        usleep(static_cast<useconds_t>(delay(random)));
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        if (WIFSIGNALED(status)) ++kills;
+        kills += KilledAfter(delay(random));
         ExpectPair(s, w, start, reference, "round " + std::to_string(round));
         if (::testing::Test::HasFailure()) break;
     }
@@ -470,23 +484,8 @@ TEST(DebitingKill, RandomKillsOfThePassAndOfItsSuccessorsBookEveryPeriodOnce) {
     Scenario s;
     Outcome reference = Reference(s);
 
-    // How long one pass takes here (the middle of a few), to spread the kills over it.
-    std::vector<long> times;
-    int go[2];
-    int status = 0;
-    pid_t child;
-    for (int i = 0; i < 5; ++i) {
-        WriteStartFiles(s);
-        auto t0 = std::chrono::steady_clock::now();
-        child = StartPassChild(go);
-        ASSERT_GT(child, 0);
-        Release(go);
-        waitpid(child, &status, 0);
-        auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
-        times.push_back(static_cast<long>(us.count()));
-    }
-    std::sort(times.begin(), times.end());
-    long passUs = times[times.size() / 2];
+    long passUs = MedianRunMicros(s, WriteStartFiles);
+    ASSERT_GT(passUs, 0);
 
     std::random_device seedSource;
     unsigned seed = seedSource();
@@ -496,15 +495,7 @@ TEST(DebitingKill, RandomKillsOfThePassAndOfItsSuccessorsBookEveryPeriodOnce) {
     int kills = 0;
     for (int round = 0; round < 150; ++round) {
         WriteStartFiles(s);
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            child = StartPassChild(go);
-            ASSERT_GT(child, 0);
-            Release(go);
-            usleep(static_cast<useconds_t>(delay(random)));
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            if (WIFSIGNALED(status)) ++kills;
-        }
+        for (int attempt = 0; attempt < 2; ++attempt) kills += KilledAfter(delay(random));
         ExpectSettled(s, reference, "round " + std::to_string(round));
         if (::testing::Test::HasFailure()) break;
     }
