@@ -65,7 +65,7 @@ bool LockAccountForScreen(const std::string& accountFile) {
     }
     if (!failed.empty()) {
         std::string line2 = "- " + DisplayName(failed) + " l\x84\xe1t sich nicht schreiben";
-        Refuse("Ein unterbrochenes Speichern l\x84\xe1t sich nicht beenden", line2.c_str());
+        Refuse("Ein unterbrochenes Speichern bleibt offen", line2.c_str());
         return false;
     }
     if (StandingOrdersAmbiguous(ResolveName(accountFile))) {

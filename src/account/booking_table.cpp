@@ -81,9 +81,10 @@ std::vector<uint8_t> SavedFileBytes(std::span<const uint8_t> oldFile, bool trunc
 // A debiting pass cut off by a kill is settled first, so no change to the account can part
 // its bookings from their due dates.
 void LoadBookings() {
+    // A note that cannot be settled now (its standing orders read-only) stays: the bookings
+    // are read all the same, and a screen that would write is refused at the lock, named.
     std::string failed;
-    if (AccountFileOpen())
-        if (IoStatus st = SettleAccount(AccountFileName(), failed); !st) RuntimeError(st.code, "LoadBookings", failed);
+    if (AccountFileOpen()) SettleAccount(AccountFileName(), failed);
     LoadBookingsFrom(ReadOpenAccount("LoadBookings"));
 }
 

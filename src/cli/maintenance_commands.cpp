@@ -50,8 +50,12 @@ int Check(const Io& io, const Request& q) {
     std::vector<uint8_t> slots;
     bool pending = PendingStandingOrders(a.File, slots);
     std::string failed;
-    if (pending && !CheckPairWritable(AccountFilesOf(a.File), false, true, failed)) {
-        io.Out << LocaleText("Ein unterbrochener Einzug l\x84\xe1t sich nicht abschlie\xe1" "en: " + IoMessage(failed, 5)) << "\n";
+    IoStatus writable = pending ? CheckPairWritable(AccountFilesOf(a.File), false, true, failed) : IoStatus{};
+    if (!writable) {
+        // Not promised: the next start could not finish it either.
+        io.Out << LocaleText("Ein unterbrochener Einzug l\x84\xe1t sich nicht abschlie\xe1" "en: " +
+                             IoMessage(failed, writable.code))
+               << "\n";
     } else if (pending) {
         io.Out << LocaleText("Ein unterbrochener Einzug wird beim n\x84" "chsten \x99" "ffnen abgeschlossen.") << "\n";
     } else if (FileExists(dat)) {

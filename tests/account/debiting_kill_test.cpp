@@ -548,3 +548,22 @@ TEST(DebitingKill, ALeftNoteIsSettledBeforeTheAccountIsWorkedOn) {
         EXPECT_TRUE(s.ReadFile("KONTO.DAT") == (c.accountSaved ? reference.Dat : oldDat));
     }
 }
+
+// A note that cannot be settled (its standing orders cannot be written): the screen that would
+// write refuses, naming that file, and nothing is written; the bookings still show.
+TEST(DebitingKill, ANoteThatCannotBeSettledRefusesTheScreenNamingTheFile) {
+    Scenario s;
+    WriteKilledDebiting(s, false);
+    const PairState before = State(s);
+    SetFileFaultHook([](const char*, const std::string& name) { return name.find("KONTO.DAT") != std::string::npos ? 150 : 0; });
+    s.Start({"KONTO"});
+    s.WaitIdle();
+    s.Pick(2, 2);                          // Einlesen
+    s.WaitIdle();
+    EXPECT_TRUE(s.AnyRowContains("Ein unterbrochenes Speichern bleibt offen")) << s.Dump();
+    EXPECT_TRUE(s.AnyRowContains("- KONTO.DAT l\x84\xe1t sich nicht schreiben")) << s.Dump();
+    SetFileFaultHook(nullptr);
+    EXPECT_FALSE(s.Ended());
+    EXPECT_TRUE(State(s) == before);
+    EXPECT_TRUE(s.FileExists(DebitIntentFileName("KONTO.KON")));
+}
