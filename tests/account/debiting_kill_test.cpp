@@ -110,9 +110,16 @@ pid_t StartPassChild(int go[2]) {
     return child;
 }
 
+// A child already gone (killed at its start read, which the checks of the trace then find)
+// makes the write fail, not the test.
 void Release(int go[2]) {
     char byte = 'g';
-    ASSERT_EQ(write(go[1], &byte, 1), 1);
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &old);
+    ssize_t written = write(go[1], &byte, 1);
+    sigaction(SIGPIPE, &old, nullptr);
+    EXPECT_TRUE(written == 1 || errno == EPIPE);
     close(go[1]);
 }
 
@@ -159,7 +166,8 @@ bool PassUnderStrace(const std::vector<std::string>& options, int& childStatus) 
     std::vector<std::string> args{"strace", "-qq", "-p", std::to_string(child)};
     args.insert(args.end(), options.begin(), options.end());
     pid_t tracer = Spawn(args);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // A safety limit only: on a loaded machine strace takes its time to attach.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (tracer > 0 && !Traced(child) && std::chrono::steady_clock::now() < deadline)
         usleep(1000);
     bool attached = tracer > 0 && Traced(child);
