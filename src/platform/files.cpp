@@ -370,6 +370,19 @@ IoStatus CheckWritable(const std::string& name) {
     return {};
 }
 
+IoStatus CheckDirectoryWritable(const std::string& name) {
+    Place p = FileBehind(name);
+    if (::faccessat(AT_FDCWD, p.Dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return {RuntimeCodeFromErrno(errno)};
+    return {};
+}
+
+IoStatus FileModified(const std::string& name, DateTime& when) {
+    struct stat st {};
+    if (::stat(Native(ResolveName(name)).c_str(), &st) != 0) return {RuntimeCodeFromErrno(errno)};
+    when = FromTime(st.st_mtime);
+    return {};
+}
+
 IoStatus BeginSave(const std::string& name, SaveStream& s, const SaveOptions& options) {
     CancelSave(s);
     s.Error = 0;

@@ -72,6 +72,10 @@ void CancelSave(SaveStream& s);
 IoStatus ReplaceFile(const std::string& name, std::span<const uint8_t> bytes, const SaveOptions& options = {});
 // 0 when a save of the name may replace it (or create it); 5 for a file we may not write.
 IoStatus CheckWritable(const std::string& name);
+// 0 when a new file may be made beside the name (its directory, behind links, is writable).
+IoStatus CheckDirectoryWritable(const std::string& name);
+// The time of the file's last change, in local time.
+IoStatus FileModified(const std::string& name, DateTime& when);
 
 // One backup generation per file, kept by saves with KeepBackup: the hidden ".NAME.bak" beside
 // the file (beside a link's target), for very long names a shortened form with a hash. It never

@@ -596,6 +596,8 @@ TEST(Companion, TheNoteOfAKilledPassCountsForTheReports) {
 
 // Whatever the screens save after a debiting, the two backups stay one state: after a
 // restore every due period is either booked or still due, never both and never neither.
+// A screen left without a change saves nothing, so the backups keep the state before the
+// debiting.
 TEST(Companion, RestoreAfterTheScreensSavedKeepsBookingsAndDueDatesTogether) {
     const size_t periods = 9, salary = Salary.size();
     struct Case {
@@ -604,8 +606,8 @@ TEST(Companion, RestoreAfterTheScreensSavedKeepsBookingsAndDueDatesTogether) {
         int Heading, Item;
         size_t BookedAfterRestore;
     } cases[] = {
-        {"entry opened (it books) and left", false, 2, 2, periods},
-        {"--book-due, then the entry opened and left", true, 2, 2, periods},
+        {"entry opened (it books) and left", false, 2, 2, 0},
+        {"--book-due, then the entry opened and left", true, 2, 2, 0},
         {"--book-due, then the standing-order editor opened and left", true, 3, 1, 0},
     };
     for (const Case& c : cases) {
@@ -656,6 +658,11 @@ TEST(Companion, RestoreUndoesABookDueAndASecondRestoreRedoesIt) {
     Result undo = Companion({"--restore", "KONTO"});
     EXPECT_EQ(undo.Code, 0) << undo.Err;
     EXPECT_NE(undo.Out.find("Tausche KONTO.KON gegen die Sicherung"), std::string::npos) << undo.Out;
+    // Which state comes back, and the one it replaces.
+    EXPECT_NE(undo.Out.find(": 2 Buchungen, Kontostand 4982.00 DM\nJetzt     11 Buchungen, Kontostand "),
+              std::string::npos)
+        << undo.Out;
+    EXPECT_NE(undo.Out.find("Sicherung vom "), std::string::npos) << undo.Out;
     EXPECT_EQ(s.ReadFile("KONTO.KON"), Kon(Salary));
     EXPECT_EQ(s.ReadFile("KONTO.DAT"), Dat(Overdue));
     EXPECT_EQ(Companion({"--restore", "KONTO"}).Code, 0);
@@ -692,4 +699,71 @@ TEST(Companion, TwoDigitYearsGetTheirCenturyInEveryOutput) {
         EXPECT_NE(out({"--export", "journal", "KONTO"}).find(std::string("\n") + c.year + "-" + c.month + "-" + c.day + " * "),
                   std::string::npos);
     }
+}
+
+namespace {
+// Runs the command as a user who is not root (the files given to that user), so that a file's
+// permissions count; -1 when there is no such user to be.
+Result AsAnotherUser(const Scenario& s, const std::vector<std::string>& args) {
+    int out[2];
+    if (pipe(out) != 0) return {};
+    pid_t child = fork();
+    if (child == 0) {
+        close(out[0]);
+        if (getuid() == 0) {
+            for (const auto& e : fs::recursive_directory_iterator(s.Dir()))
+                if (lchown(e.path().c_str(), 65534, 65534) != 0) _exit(100);
+            if (chown(s.Dir().c_str(), 65534, 65534) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+        }
+        Result r = Companion(args);
+        std::string text = r.Out + '\0' + r.Err;
+        if (write(out[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) _exit(101);
+        _exit(r.Code);
+    }
+    close(out[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) >= 100) return {};
+    size_t nul = text.find('\0');
+    return {WEXITSTATUS(status), text.substr(0, nul), nul == std::string::npos ? "" : text.substr(nul + 1)};
+}
+}  // namespace
+
+// A standing-order file that cannot be written is found before anything is booked, and the
+// refusal names it; --check then does not promise that an interrupted debiting will be done.
+TEST(Companion, AReadOnlyStandingOrderFileIsRefusedBeforeAnyWrite) {
+    Scenario s;
+    s.WriteFile("KONTO.KON", Kon(Salary));
+    s.WriteFile("KONTO.DAT", Dat(Overdue));
+    chmod(s.Path("KONTO.DAT").c_str(), 0444);
+    auto before = Snapshot(s);
+    Result r = AsAnotherUser(s, {"--book-due", "KONTO"});
+    if (r.Code == -1) GTEST_SKIP() << "no other user to be";
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_NE(r.Err.find("KONTO.DAT: Zugriff verweigert"), std::string::npos) << r.Err;
+    EXPECT_EQ(Snapshot(s), before);
+
+    s.WriteFile("fertig.kon", Kon(Salary));
+    s.WriteFile("fertig.dat", Dat(Overdue));
+    ASSERT_EQ(Companion({"--book-due", "fertig"}).Code, 0);
+    s.WriteFile("KONTO.KON", s.ReadFile("fertig.kon"));
+    s.WriteFile("KONTO.DAT.neu", EncodeDebitIntent(s.ReadFile("fertig.kon"), s.ReadFile("fertig.dat")));
+    Result check = AsAnotherUser(s, {"--check", "KONTO"});
+    EXPECT_EQ(check.Out.find("abgeschlossen."), std::string::npos) << check.Out;
+    EXPECT_NE(check.Out.find("nicht abschlie\xC3\x9F" "en: KONTO.DAT"), std::string::npos) << check.Out;
+}
+
+// --restore finds the backup of an account that is gone with the name in any case.
+TEST(Companion, RestoreFindsTheBackupWithoutRegardToCase) {
+    Scenario s;
+    s.WriteFile(".KONTO.KON.bak", Kon(Salary));
+    s.WriteFile(".KONTO.DAT.bak", Dat(Overdue));
+    Result r = Companion({"--restore", "konto"});
+    EXPECT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(s.ReadFile("KONTO.KON"), Kon(Salary));
+    EXPECT_EQ(s.ReadFile("KONTO.DAT"), Dat(Overdue));
 }
