@@ -6,6 +6,7 @@
 // account next finds the pair as it was or as the save left it.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,6 +94,10 @@ pid_t StartPassChild(int go[2]) {
         close(ready[0]);
         char byte = 'r';
         if (write(ready[1], &byte, 1) != 1) _exit(3);
+        // The wait is a poll, which the pass never makes: strace attaching during it restarts
+        // the call, and a restarted read would shift the count the kill is aimed by.
+        struct pollfd wait {go[0], POLLIN, 0};
+        while (poll(&wait, 1, -1) < 0 && errno == EINTR) {}
         if (read(go[0], &byte, 1) != 1) _exit(3);
         getppid();                         // marks the start of the pass in a trace
         ChildWork();
@@ -127,25 +132,30 @@ bool StraceWorks() {
     return system("strace -V >/dev/null 2>&1") == 0;
 }
 
-pid_t Spawn(const std::vector<std::string>& args) {
+// Standard error goes to `errFd`, else to /dev/null.
+pid_t Spawn(const std::vector<std::string>& args, int errFd = -1) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (errFd >= 0) posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+    else posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
 
-bool Traced(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("TracerPid:", 0) == 0) return std::stoi(line.substr(10)) != 0;
-    return false;
+// strace says "Process N attached" once it has stopped the child for itself: every call the
+// child makes after that is seen and counted. A child merely marked as traced may still run
+// its first calls unseen, and a kill aimed by count then lands late or never.
+bool AttachReported(int errFd) {
+    std::string text;
+    char buf[256];
+    for (ssize_t n; text.find(" attached") == std::string::npos && (n = read(errFd, buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<size_t>(n));
+    return text.find(" attached") != std::string::npos;
 }
 
 // Runs the pass in a child under strace with the given options; false when the attach failed.
@@ -153,17 +163,19 @@ bool PassUnderStrace(const std::vector<std::string>& options, int& childStatus) 
     int go[2];
     pid_t child = StartPassChild(go);
     if (child < 0) return false;
-    std::vector<std::string> args{"strace", "-qq", "-p", std::to_string(child)};
+    std::vector<std::string> args{"strace", "-p", std::to_string(child)};
     args.insert(args.end(), options.begin(), options.end());
-    pid_t tracer = Spawn(args);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (tracer > 0 && !Traced(child) && std::chrono::steady_clock::now() < deadline)
-        usleep(1000);
-    bool attached = tracer > 0 && Traced(child);
+    int err[2];
+    if (pipe2(err, O_CLOEXEC) != 0) return false;
+    pid_t tracer = Spawn(args, err[1]);
+    close(err[1]);
+    // A strace that cannot attach ends, and its standard error with it.
+    bool attached = tracer > 0 && AttachReported(err[0]);
     if (!attached) kill(child, SIGKILL);
     Release(go);
     waitpid(child, &childStatus, 0);
     if (tracer > 0) waitpid(tracer, nullptr, 0);
+    close(err[0]);                         // only now: strace must not die of a broken pipe
     return attached;
 }
 
