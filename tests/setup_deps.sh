@@ -36,14 +36,14 @@ run() {
     rc=$?
     calls=$(cat "$STUBS/calls" 2>/dev/null)
 }
-all=(cmake ninja-build g++ libncurses-dev libgtest-dev libgmock-dev)
+all=(cmake ninja-build g++ libncurses-dev libgtest-dev libgmock-dev libpugixml-dev zlib1g-dev)
 
 run 0 none "" "${all[@]}"
 [ "$rc" = 0 ] && [ -z "$calls" ] || fail "all there: rc $rc, calls: $calls"
 
 run 0 none "" cmake g++
 [ "$rc" = 0 ] || fail "root: rc $rc: $out"
-[ "$calls" = "apt-get install -y -q --no-install-recommends ninja-build libncurses-dev libgtest-dev libgmock-dev" ] ||
+[ "$calls" = "apt-get install -y -q --no-install-recommends ninja-build libncurses-dev libgtest-dev libgmock-dev libpugixml-dev zlib1g-dev" ] ||
     fail "root: $calls"
 
 run 0 none 1 cmake
@@ -56,12 +56,12 @@ run 1000 yes "" cmake
 grep -q '^sudo -n env DEBIAN_FRONTEND=noninteractive apt-get install' <<<"$calls" || fail "user with sudo: $calls"
 
 # Without the rights: one line for what `make run` and `make test` need, lists refreshed first.
-rest="ninja-build libncurses-dev tmux faketime locales procps groff-base strace ledger"
+rest="ninja-build libncurses-dev libpugixml-dev zlib1g-dev tmux libfaketime locales procps groff-base strace ledger"
 for sudo in no none; do
     run 1000 $sudo "" cmake g++ libgtest-dev libgmock-dev
     [ "$rc" = 1 ] || fail "user, sudo $sudo: rc $rc"
     [ -z "$calls" ] || fail "user, sudo $sudo: ran $calls"
-    grep -q "^setup-deps: missing Debian packages: ninja-build libncurses-dev$" <<<"$out" || fail "user, sudo $sudo: $out"
+    grep -q "^setup-deps: missing Debian packages: ninja-build libncurses-dev libpugixml-dev zlib1g-dev$" <<<"$out" || fail "user, sudo $sudo: $out"
     case $sudo in
     no) want="    sudo apt-get update && sudo apt-get install $rest" ;;
     none) want="    su -c 'apt-get update && apt-get install $rest'" ;;

@@ -6,11 +6,11 @@
 // account next finds the pair as it was or as the save left it.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -72,43 +72,18 @@ Outcome Reference(const Scenario& s) {
 // What the child runs; the pass unless a test of another writer says otherwise.
 void (*ChildWork)() = RunPass;
 
-// Sleeping: the child is blocked in the read of its start byte.
-bool Sleeping(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    size_t paren = line.rfind(')');
-    return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'S';
-}
-
-// A child that waits for a byte on `go`, runs the pass and exits 0. It is in that read before
-// this returns: a tracer attached earlier would count the child's calls before it (under load
-// the close of the pipe's end), and its kill would land one call early.
+// A child that waits for a byte on `go`, runs the pass and exits 0.
 pid_t StartPassChild(int go[2]) {
-    int ready[2];
     if (pipe(go) != 0) return -1;
-    if (pipe(ready) != 0) return -1;
     pid_t child = fork();
     if (child == 0) {
         close(go[1]);
-        close(ready[0]);
-        char byte = 'r';
-        if (write(ready[1], &byte, 1) != 1) _exit(3);
-        // The wait is a poll, which the pass never makes: strace attaching during it restarts
-        // the call, and a restarted read would shift the count the kill is aimed by.
-        struct pollfd wait {go[0], POLLIN, 0};
-        while (poll(&wait, 1, -1) < 0 && errno == EINTR) {}
+        char byte;
         if (read(go[0], &byte, 1) != 1) _exit(3);
-        getppid();                         // marks the start of the pass in a trace
         ChildWork();
         _exit(0);
     }
     close(go[0]);
-    close(ready[1]);
-    char byte;
-    bool started = read(ready[0], &byte, 1) == 1;
-    close(ready[0]);
-    while (started && !Sleeping(child)) usleep(1000);
     return child;
 }
 
@@ -132,50 +107,65 @@ bool StraceWorks() {
     return system("strace -V >/dev/null 2>&1") == 0;
 }
 
-// Standard error goes to `errFd`, else to /dev/null.
-pid_t Spawn(const std::vector<std::string>& args, int errFd = -1) {
+pid_t Spawn(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (errFd >= 0) posix_spawn_file_actions_adddup2(&actions, errFd, 2);
-    else posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
 
-// strace says "Process N attached" once it has stopped the child for itself: every call the
-// child makes after that is seen and counted. A child merely marked as traced may still run
-// its first calls unseen, and a kill aimed by count then lands late or never.
-bool AttachReported(int errFd) {
-    std::string text;
-    char buf[256];
-    for (ssize_t n; text.find(" attached") == std::string::npos && (n = read(errFd, buf, sizeof buf)) > 0;)
-        text.append(buf, static_cast<size_t>(n));
-    return text.find(" attached") != std::string::npos;
+// waitpid, again after a signal: a SIGCHLD handler without SA_RESTART must not cut the wait
+// short (the child's stop and its continuation send SIGCHLD too).
+pid_t WaitFor(pid_t pid, int* status, int options) {
+    pid_t r;
+    do r = waitpid(pid, status, options);
+    while (r < 0 && errno == EINTR);
+    return r;
+}
+
+bool Traced(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("TracerPid:", 0) == 0) return std::stoi(line.substr(10)) != 0;
+    return false;
 }
 
 // Runs the pass in a child under strace with the given options; false when the attach failed.
+// The child stops itself before the pass and is continued only once strace holds it: a child
+// that ran on while strace was still attaching would make system calls it never saw, and the
+// counts of the kills would no longer match the trace.
 bool PassUnderStrace(const std::vector<std::string>& options, int& childStatus) {
-    int go[2];
-    pid_t child = StartPassChild(go);
+    pid_t child = fork();
     if (child < 0) return false;
-    std::vector<std::string> args{"strace", "-p", std::to_string(child)};
+    if (child == 0) {
+        raise(SIGSTOP);
+        getppid();                         // marks the start of the pass in a trace
+        ChildWork();
+        _exit(0);
+    }
+    int status = 0;
+    if (WaitFor(child, &status, WUNTRACED) != child || !WIFSTOPPED(status)) return false;
+    std::vector<std::string> args{"strace", "-qq", "-p", std::to_string(child)};
     args.insert(args.end(), options.begin(), options.end());
-    int err[2];
-    if (pipe2(err, O_CLOEXEC) != 0) return false;
-    pid_t tracer = Spawn(args, err[1]);
-    close(err[1]);
-    // A strace that cannot attach ends, and its standard error with it.
-    bool attached = tracer > 0 && AttachReported(err[0]);
+    pid_t tracer = Spawn(args);
+    // Until strace holds the child or has given up; a loaded machine may take its time.
+    bool tracerEnded = tracer <= 0;
+    while (!tracerEnded && !Traced(child)) {
+        tracerEnded = WaitFor(tracer, nullptr, WNOHANG) == tracer;
+        if (!tracerEnded) usleep(1000);
+    }
+    bool attached = !tracerEnded;
     if (!attached) kill(child, SIGKILL);
-    Release(go);
-    waitpid(child, &childStatus, 0);
-    if (tracer > 0) waitpid(tracer, nullptr, 0);
-    close(err[0]);                         // only now: strace must not die of a broken pipe
+    kill(child, SIGCONT);
+    WaitFor(child, &childStatus, 0);
+    if (attached) WaitFor(tracer, nullptr, 0);
     return attached;
 }
 
@@ -188,7 +178,7 @@ bool Repeatable(const std::string& name) {
 }
 
 // The pass's system calls in order, by name, from the marker on; `before` counts those of
-// each name traced before it (the read of the start byte), which strace's "when" counts too.
+// each name traced before it (the end of the child's stop), which strace's "when" counts too.
 std::vector<std::string> PassSyscalls(const std::string& traceFile, std::map<std::string, int>& before) {
     std::ifstream in(traceFile);
     std::vector<std::string> calls;
@@ -323,7 +313,7 @@ TEST(DebitingKill, RandomKillsOfThePassAndOfItsSuccessorsBookEveryPeriodOnce) {
         child = StartPassChild(go);
         ASSERT_GT(child, 0);
         Release(go);
-        waitpid(child, &status, 0);
+        WaitFor(child, &status, 0);
         auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
         times.push_back(static_cast<long>(us.count()));
     }
@@ -344,7 +334,7 @@ TEST(DebitingKill, RandomKillsOfThePassAndOfItsSuccessorsBookEveryPeriodOnce) {
             Release(go);
             usleep(static_cast<useconds_t>(delay(random)));
             kill(child, SIGKILL);
-            waitpid(child, &status, 0);
+            WaitFor(child, &status, 0);
             if (WIFSIGNALED(status)) ++kills;
         }
         ExpectSettled(s, reference, "round " + std::to_string(round));

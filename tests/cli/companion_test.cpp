@@ -17,6 +17,7 @@
 #include "cli/cli_account.h"
 #include "base/dates.h"
 #include "platform/files.h"
+#include "support/anchor_passes.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
 
@@ -533,6 +534,33 @@ TEST(Companion, ConflictingOptionsGiveTheUsageAndExitTwo) {
     }
     EXPECT_EQ(Companion({"KONTO"}).Code, -100) << "no command: the screens start";
     EXPECT_EQ(Companion({"--status", "KONTO", "--help"}).Code, -100) << "the help wins";
+}
+
+// The passes that keep an order's day, each opening through --due and then --book-due on that
+// date: what --due and --status show is what is booked, pass after pass.
+TEST(Companion, DueAndBookDueKeepAnOrdersDayAcrossPasses) {
+    for (const AnchorCase& c : AnchorCases) {
+        SCOPED_TRACE(c.Name);
+        Scenario s;
+        s.WriteFile("KONTO.KON", Kon(Salary));
+        s.WriteFile("KONTO.DAT", Dat({Due("Miete", c.Wann, c.Art, 650)}));
+        size_t bookings = Salary.size();
+        for (const AnchorPass& p : c.Passes) {
+            SCOPED_TRACE(p.Today);
+            PackedDate today = ParseDate(p.Today).Date;
+            Result due = Companion({"--due", "KONTO", "--format=tsv"}, today);
+            std::vector<std::string> dates;
+            for (const std::string& line : Lines(due.Out, "faellig\t")) dates.push_back(line.substr(10, 10));
+            EXPECT_EQ(dates, p.Booked) << due.Err;
+            EXPECT_EQ(Lines(Companion({"--status", "KONTO", "--format=tsv"}, today).Out, "faellig\t"),
+                      Lines(due.Out, "faellig\t"));
+            Result booked = Companion({"--book-due", "KONTO"}, today);
+            ASSERT_EQ(booked.Code, 0) << booked.Err;
+            bookings += p.Booked.size();
+            EXPECT_EQ(KonRecords(s.ReadFile("KONTO.KON")).size(), bookings);
+        }
+        EXPECT_EQ(DatSlot(s.ReadFile("KONTO.DAT"), 1).WANN, c.Next);
+    }
 }
 
 TEST(Companion, DueUpToAGivenDate) {
