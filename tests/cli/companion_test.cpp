@@ -1,6 +1,7 @@
 #include "cli/companion.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <clocale>
@@ -766,4 +767,97 @@ TEST(Companion, RestoreFindsTheBackupWithoutRegardToCase) {
     EXPECT_EQ(r.Code, 0) << r.Err;
     EXPECT_EQ(s.ReadFile("KONTO.KON"), Kon(Salary));
     EXPECT_EQ(s.ReadFile("KONTO.DAT"), Dat(Overdue));
+}
+
+namespace {
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+}  // namespace
+
+// Where an export may go: a regular file gets the list (a new one as private as the account,
+// an old one keeps its mode); a link planted in a shared sticky directory, a FIFO, a device and
+// the account's own backups and note are refused and stay as they were; our own descriptors
+// (/dev/fd/N, /dev/stdout) are written into.
+TEST(Companion, ExportTargets) {
+    Scenario s;
+    s.WriteFile("KONTO.KON", Kon(Three));
+    s.WriteFile("KONTO.DAT", Dat(Overdue));
+    chmod(s.Path("KONTO.KON").c_str(), 0600);
+    const bool root = geteuid() == 0;
+    fs::create_directory(s.Path("tmp"));
+    chmod(s.Path("tmp").c_str(), 01777);
+    s.WriteFile("tmp/opfer", {'x'});
+    fs::create_symlink(s.Path("tmp/opfer"), s.Path("tmp/fremd.csv"));
+    bool planted = root && lchown(s.Path("tmp/fremd.csv").c_str(), 65534, 65534) == 0;
+    s.WriteFile("tmp/mein", {'x'});
+    fs::create_symlink(s.Path("tmp/mein"), s.Path("tmp/eigen.csv"));
+    ASSERT_EQ(mkfifo(s.Path("fifo.csv").c_str(), 0644), 0);
+    bool device = mknod(s.Path("voll.csv").c_str(), S_IFCHR | 0644, makedev(1, 7)) == 0;
+    s.WriteFile("alt.csv", {'a'});
+    chmod(s.Path("alt.csv").c_str(), 0640);
+    ASSERT_EQ(Companion({"--book-due", "KONTO"}).Code, 0);  // a backup pair to protect
+    s.WriteFile("KONTO.DAT.neu", {'n'});
+    const std::string list = Companion({"--export", "csv", "KONTO"}).Out;
+    const std::vector<uint8_t> listBytes(list.begin(), list.end());
+
+    enum Want { Written, Refused };
+    struct Case { const char* name; std::string target; bool runs; Want want; std::string written; mode_t mode; };
+    const Case cases[] = {
+        {"a new file takes the account's mode", "neu.csv", true, Written, "neu.csv", 0600},
+        {"an old file keeps its mode", "alt.csv", true, Written, "alt.csv", 0640},
+        {"our own link in the shared directory", "tmp/eigen.csv", true, Written, "tmp/mein", 0},
+        {"another user's link there", "tmp/fremd.csv", planted, Refused, "", 0},
+        {"a FIFO", "fifo.csv", true, Refused, "", 0},
+        {"a character device", "voll.csv", device, Refused, "", 0},
+        {"the account's backup", ".KONTO.KON.bak", true, Refused, "", 0},
+        {"the standing orders' backup in another case", ".konto.dat.bak", true, Refused, "", 0},
+        {"the note", "KONTO.DAT.neu", true, Refused, "", 0},
+    };
+    for (const Case& c : cases) {
+        if (!c.runs) continue;                 // needs root: a foreign owner, mknod
+        SCOPED_TRACE(c.name);
+        auto before = Snapshot(s);
+        mode_t typeBefore = ModeOf(s.Path(c.target)) & S_IFMT;
+        Result r = Companion({"--export", "csv", "KONTO", c.target});
+        if (c.want == Refused) {
+            EXPECT_EQ(r.Code, 1);
+            EXPECT_NE(r.Err.find(c.target), std::string::npos) << r.Err;
+            EXPECT_EQ(Snapshot(s), before);
+            EXPECT_EQ(ModeOf(s.Path(c.target)) & S_IFMT, typeBefore) << "still what it was";
+            continue;
+        }
+        ASSERT_EQ(r.Code, 0) << r.Err;
+        EXPECT_EQ(s.ReadFile(c.written), listBytes);
+        if (c.mode) {
+            EXPECT_EQ(ModeOf(s.Path(c.written)) & 07777, c.mode);
+        }
+        EXPECT_TRUE(fs::is_symlink(s.Path(c.target)) || fs::is_regular_file(s.Path(c.target)));
+    }
+    if (planted) {
+        EXPECT_EQ(s.ReadFile("tmp/opfer"), std::vector<uint8_t>{'x'});
+    }
+    if (!planted || !device) std::cout << "note: not root, the foreign link and the device were left out\n";
+
+    // Our own descriptors: a pipe through /dev/fd/N, and standard output in a child.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        dup2(fds[1], 1);
+        Result viaFd = Companion({"--export", "csv", "KONTO", "/dev/fd/" + std::to_string(fds[1])});
+        Result viaStdout = Companion({"--export", "csv", "KONTO", "/dev/stdout"});
+        _exit(viaFd.Code == 0 && viaStdout.Code == 0 ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string piped;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) piped.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(piped, list + list);
 }
