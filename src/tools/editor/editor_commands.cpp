@@ -1,4 +1,6 @@
 #include "tools/editor/editor_commands.h"
+#include <algorithm>
+#include <new>
 #include "platform/console.h"
 #include "tools/editor/editor_blocks.h"
 #include "tools/editor/editor_find.h"
@@ -55,9 +57,11 @@ void JoinNextLine() {
         EditorBell();
         return;
     }
+    LineEnd end = EndOf(*s.Text, CurIndex() + 1);   // the joined line ends where the next one did
     Buf().append(next);
     ShowCursorLine(s.Col);
     DeleteLine(*s.Text, CurIndex() + 1);
+    SetEndOf(*s.Text, CurIndex(), end);
     RedrawFrom(s.Row + 1, CurIndex() + 1);
 }
 
@@ -124,9 +128,9 @@ void SplitLine() {
     do {
         auto at = static_cast<size_t>(s.Col - 1);
         std::string tail = at < Buf().size() ? Buf().substr(at) : std::string();
-        if (at < Buf().size()) Buf().resize(at);
         uint32_t index = CurIndex();
-        InsertLineAfter(*s.Text, index, tail);
+        InsertLineAfter(*s.Text, index, tail);   // first: when memory fails, the line stays whole
+        if (at < Buf().size()) Buf().resize(at);
         StoreLine();
         RedrawFrom(s.Row, CurIndex());
     } while (s.Key != 0);
@@ -227,6 +231,34 @@ void Execute() {
     default:
         if (s.Key >= 0x20) TypeChar();
         break;
+    }
+}
+// A command whose memory ran out changed nothing that was stored; the cursor's line keeps
+// what was typed into it.
+void CommandFailedForMemory() {
+    EditorState& s = Editor();
+    RepeatKey() = 0;
+    EditAllowed = true;
+    s.Key = 0;
+    s.LineNo = std::min<uint32_t>(s.LineNo, LineCount(*s.Text));
+    s.Row = std::clamp(s.Row, 1, std::min<int>(s.LastCursorRow, static_cast<int>(s.LineNo)));
+    StatusText(1, "\x07" "SpeicherVoll! Der Befehl wurde nicht ausgef\x81hrt <ESC> ", true, true);
+    while (ReadEditorKey() != Esc) {
+    }
+    RedrawFrom(1, TopLine());
+    ShowLine(s.Row, s.LeftCol + 1, Buf());
+    RestoreStatusRow();
+}
+
+// The cursor's line goes into the text before the editor ends; without memory for it, the
+// editor goes on.
+bool StoredAtEnd() {
+    try {
+        StoreLine();
+        return true;
+    } catch (const std::bad_alloc&) {
+        CommandFailedForMemory();
+        return false;
     }
 }
 }  // namespace
@@ -366,12 +398,15 @@ void EditText(EditorText& text, int& col, int& row, uint32_t& lineNo, int width,
             ConsoleWrite(low || bellDue ? "\x07" "SpeicherVoll!" : "SpeicherVoll!");
             bellDue = false;
         }
-        HorizontalScroll(true);
-        PlaceCursor();
-        s.Key = ReadEditorKey();
-        Execute();
-    } while (s.Key != Esc);
-    StoreLine();
+        try {
+            HorizontalScroll(true);
+            PlaceCursor();
+            s.Key = ReadEditorKey();
+            Execute();
+        } catch (const std::bad_alloc&) {
+            CommandFailedForMemory();
+        }
+    } while (s.Key != Esc || !StoredAtEnd());
     col = s.Col;
     row = s.Row;
     lineNo = s.LineNo;

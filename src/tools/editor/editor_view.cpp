@@ -17,7 +17,10 @@ constexpr uint8_t TextAttr = 0x0B, ControlAttr = 0x04;
 void SetLow() { SetTextAttr(static_cast<uint8_t>(GetTextAttr() & ~0x08)); }
 void SetHigh() { SetTextAttr(static_cast<uint8_t>(GetTextAttr() | 0x08)); }
 
+constexpr uint8_t StandInGlyph = 0xA8;     // ¿ for a character the screen's set lacks
+
 Cell Shown(uint8_t ch) {
+    if (State.Text != nullptr && IsStandIn(*State.Text, ch)) return Cell{StandInGlyph, ControlAttr};
     if (ch >= 32) return Cell{ch, TextAttr};
     return Cell{static_cast<uint8_t>(ch + 0x40), ControlAttr};
 }

@@ -126,15 +126,17 @@ TEST(EditorBlocks, InsertionsAreCutAt255) {
 }
 
 TEST(EditorBlocks, WriteBlockWritesExactlyTheBlock) {
-    struct Case { const char* name; int l1, c1, l2, c2; std::string file; };
+    const std::string linux = "zeile1\nabcdefgh\ngr\xC3\xBCn \xE2\x82\xAC\nxyz\n";
+    struct Case { const char* name; const std::string& text; int l1, c1, l2, c2; std::string file; };
     const Case cases[] = {
-        {"columns 3 to 5", 2, 3, 2, 6, "cde"},
-        {"three lines", 2, 7, 4, 3, "gh\r\nmitte\r\nxy"},
+        {"columns 3 to 5", Five, 2, 3, 2, 6, "cde"},
+        {"three lines", Five, 2, 7, 4, 3, "gh\r\nmitte\r\nxy"},
+        {"LF and UTF-8 as in the text", linux, 2, 7, 4, 2, "gh\ngr\xC3\xBCn \xE2\x82\xAC\nx"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Scenario s;
-        OpenEditor(s, "t.txt", Five);
+        OpenEditor(s, "t.txt", c.text);
         Command(s, 'w');
         Mark(s, c.l1, c.c1);
         Mark(s, c.l2, c.c2);
@@ -145,7 +147,7 @@ TEST(EditorBlocks, WriteBlockWritesExactlyTheBlock) {
         s.WaitIdle();
         EXPECT_EQ(Str(s.ReadFile("block.txt")), c.file);
         EXPECT_EQ(StatusRow(s).substr(0, 8), "   Zeile");
-        EXPECT_EQ(Saved(s), Five);
+        EXPECT_EQ(Saved(s), c.text);
     }
 }
 
@@ -207,7 +209,7 @@ TEST(EditorBlocks, ReadFileInsertsAtTheCursor) {
     EXPECT_EQ(TextRow(s, 1), "xa");
     EXPECT_EQ(TextRow(s, 2), "by");
     EXPECT_EQ(ShownCol(s), 2);
-    EXPECT_EQ(Saved(s), "xa\r\nby");
+    EXPECT_EQ(Saved(s), "xa\nby");                   // the text's own line ends: a file without any gets LF
 }
 
 // A name typed past the window's edge wraps onto the next row; removing characters goes
