@@ -1,6 +1,6 @@
 #include "tools/editor/editor_blocks.h"
 #include <algorithm>
-#include "tools/editor/editor_commands.h"
+#include "tools/editor/editor_motions.h"
 #include "tools/editor/editor_view.h"
 #include "ui/editor_key.h"
 #include "ui/wordstar_keys.h"
@@ -8,6 +8,7 @@
 using namespace WordStar;
 
 namespace {
+bool EditAllowed = true;
 bool RedrawAfterInsert = true;
 
 // Columns [from, to) of a line, 1-based; parts beyond its end are empty.
@@ -45,7 +46,12 @@ BlockMark MarkPosition(const std::string& prompt, bool& cancelled) {
         case CtrlA: WordLeft(); break;
         case CtrlW: ScrollDown(); break;
         case CtrlZ: ScrollUp(); break;
-        case CtrlQ: QuickCommand(); break;
+        case CtrlQ:                       // only its moves: nothing is edited while marking
+            ShowPrefix("^Q");
+            s.Key = ReadEditorKey();
+            QuickMotion(CommandLetter(s.Key));
+            ShowPrefix("  ");
+            break;
         default: break;
         }
     } while (k != Enter && k != CtrlU);
@@ -62,6 +68,8 @@ EditorText OneLine(std::string_view line) {
     return t;
 }
 }  // namespace
+
+bool& EditCommandsAllowed() { return EditAllowed; }
 
 BlockMarks MarkBlock(int kind) {
     BlockMarks m;

@@ -4,6 +4,7 @@
 #include "platform/console.h"
 #include "tools/editor/editor_blocks.h"
 #include "tools/editor/editor_find.h"
+#include "tools/editor/editor_motions.h"
 #include "tools/editor/editor_view.h"
 #include "ui/editor_key.h"
 #include "ui/wordstar_keys.h"
@@ -11,17 +12,11 @@
 using namespace WordStar;
 
 namespace {
-bool EditAllowed = true;
-
 std::string& Buf() { return Editor().LineBuffer; }
 int Length() { return static_cast<int>(Buf().size()); }
 uint8_t CharAt(int col) { return static_cast<uint8_t>(Buf()[static_cast<size_t>(col - 1)]); }
 
 void ShowCursorLine(int from) { ShowLine(Editor().Row, from, Buf()); }
-
-void PrefixShown(const char* text) {
-    if (Editor().ShowStatus) StatusText(1, text, false, false);
-}
 
 void TypeChar() {
     EditorState& s = Editor();
@@ -156,7 +151,7 @@ void ToggleMode() {
 
 void ControlChar() {
     EditorState& s = Editor();
-    PrefixShown("^P");
+    ShowPrefix("^P");
     auto c = static_cast<uint8_t>(ReadEditorKey() & 0x1F);
     if (s.ShowStatus) {
         StatusText(1, "  ", false, false);
@@ -169,27 +164,9 @@ void ControlChar() {
     s.Key = 0;
 }
 
-void TopOfWindow() {
-    EditorState& s = Editor();
-    StoreLine();
-    s.LineNo = s.LineNo - static_cast<uint32_t>(s.Row) + 1;
-    s.Row = 1;
-    Buf() = std::string(LineView(*s.Text, CurIndex()));
-}
-
-void BottomOfWindow() {
-    EditorState& s = Editor();
-    StoreLine();
-    while (!OnLastLine() && s.Row < s.LastCursorRow) {
-        ++s.Row;
-        ++s.LineNo;
-    }
-    Buf() = std::string(LineView(*s.Text, CurIndex()));
-}
-
 void BlockCommand() {
     EditorState& s = Editor();
-    PrefixShown("^K");
+    ShowPrefix("^K");
     s.Key = ReadEditorKey();
     switch (CommandLetter(s.Key)) {
     case 'D': case 'X': case 'S': case 'Q': case 'M': s.Key = Esc; break;
@@ -200,7 +177,7 @@ void BlockCommand() {
     case 'V': MoveBlock(); break;
     default: break;
     }
-    PrefixShown("  ");
+    ShowPrefix("  ");
 }
 
 void Execute() {
@@ -238,7 +215,7 @@ void Execute() {
 void CommandFailedForMemory() {
     EditorState& s = Editor();
     RepeatKey() = 0;
-    EditAllowed = true;
+    EditCommandsAllowed() = true;
     s.Key = 0;
     s.LineNo = std::min<uint32_t>(s.LineNo, LineCount(*s.Text));
     s.Row = std::clamp(s.Row, 1, std::min<int>(s.LastCursorRow, static_cast<int>(s.LineNo)));
@@ -263,117 +240,36 @@ bool StoredAtEnd() {
 }
 }  // namespace
 
-bool IsWordChar(uint8_t ch) {
-    if ((ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) return true;
-    switch (ch) {
-    case 0x84: case 0x94: case 0x81: case 0x8E: case 0x99: case 0x9A: case 0xE1: return true;
-    default: return false;
-    }
-}
-
-bool& EditCommandsAllowed() { return EditAllowed; }
-void ResetEditorCommands() { EditAllowed = true; }
-
-char CommandLetter(uint8_t key) {
-    if (key >= 1 && key <= 26) return static_cast<char>(key + 0x40);
-    if (key >= 'a' && key <= 'z') return static_cast<char>(key - 0x20);
-    if (key >= 'A' && key <= 'Z') return static_cast<char>(key);
-    return 0;
-}
-
-void WordRight() {
-    EditorState& s = Editor();
-    if (Length() < s.Col) {
-        if (OnLastLine()) return;
-        LineDown();
-        s.Col = 1;
-        if (Length() > 0 && IsWordChar(CharAt(1))) return;
-    }
-    while (s.Col <= Length() && IsWordChar(CharAt(s.Col))) ++s.Col;
-    while (s.Col <= Length() && !IsWordChar(CharAt(s.Col))) ++s.Col;
-}
-
-void WordLeft() {
-    EditorState& s = Editor();
-    if (Length() < s.Col) s.Col = Length() + 1;
-    --s.Col;
-    while (s.Col > 0 && !IsWordChar(CharAt(s.Col))) --s.Col;
-    if (s.Col == 0) {
-        if (s.LineNo > 1) {
-            LineUp();
-            s.Col = Length();
-        }
-    } else {
-        while (s.Col > 0 && IsWordChar(CharAt(s.Col))) --s.Col;
-    }
-    ++s.Col;
-}
-
-void GoTextStart() {
-    EditorState& s = Editor();
-    StoreLine();
-    s.LineNo = 1;
-    Buf() = std::string(LineView(*s.Text, 0));
-    s.Col = 1;
-    s.Row = 1;
-    s.LeftCol = 0;
-    RedrawFrom(1, 0);
-}
-
-void GoTextEnd() {
-    EditorState& s = Editor();
-    StoreLine();
-    uint32_t last = LineCount(*s.Text);
-    uint32_t steps = last - s.LineNo;
-    uint32_t room = static_cast<uint32_t>(s.LastCursorRow - s.Row);
-    s.Row += static_cast<int>(steps < room ? steps : room);
-    s.LineNo = last;
-    Buf() = std::string(LineView(*s.Text, CurIndex()));
-    TrimLine();
-    s.Col = Length() + 1;
-    if (s.Col > s.LeftCol + s.Width) s.LeftCol = s.Col - s.Width;
-    RedrawFrom(1, TopLine());
-}
+void ResetEditorCommands() { EditCommandsAllowed() = true; }
 
 void QuickCommand() {
     EditorState& s = Editor();
-    PrefixShown("^Q");
+    ShowPrefix("^Q");
     s.Key = ReadEditorKey();
-    switch (CommandLetter(s.Key)) {
-    case 'R': GoTextStart(); break;
-    case 'C': GoTextEnd(); break;
-    case 'E': TopOfWindow(); break;
-    case 'X': BottomOfWindow(); break;
-    case 'S': s.Col = 1; break;
-    case 'D':
-        TrimLine();
-        s.Col = Length() + 1;
-        break;
+    char letter = CommandLetter(s.Key);
+    bool edits = !QuickMotion(letter) && EditCommandsAllowed();
+    switch (edits ? letter : 0) {
     case 'L':
-        if (!EditAllowed) break;
         Buf() = std::string(LineView(*s.Text, CurIndex()));
         TrimLine();
         ShowCursorLine(s.LeftCol + 1);
         if (Length() < s.Col) s.Col = Length() + 1;
         break;
     case 'Y':
-        if (!EditAllowed) break;
         if (Length() >= s.Col) Buf().resize(static_cast<size_t>(s.Col - 1));
         ShowCursorLine(s.Col);
         break;
     case 'F':
-        if (!EditAllowed) break;
         FindCommand(true);
         SetLastSearchKind(SearchKind::Find);
         break;
     case 'A':
-        if (!EditAllowed) break;
         ReplaceCommand(true);
         SetLastSearchKind(SearchKind::Replace);
         break;
     default: break;
     }
-    PrefixShown("  ");
+    ShowPrefix("  ");
 }
 
 void EditText(EditorText& text, int& col, int& row, uint32_t& lineNo, int width, int height,

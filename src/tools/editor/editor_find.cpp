@@ -1,7 +1,7 @@
 #include "tools/editor/editor_find.h"
 #include <algorithm>
 #include "platform/console.h"
-#include "tools/editor/editor_commands.h"
+#include "tools/editor/editor_motions.h"
 #include "tools/editor/editor_view.h"
 #include "ui/editor_key.h"
 #include "ui/wordstar_keys.h"

@@ -1,15 +1,10 @@
 #include "tools/editor/text_buffer.h"
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <system_error>
-#include <thread>
+#include "platform/bulk_read.h"
 #include "platform/cp437.h"
 #include "platform/memory.h"
 #include "platform/terminal_locale.h"
@@ -23,18 +18,16 @@ constexpr long long HeapOverhead = 16;     // what the allocator adds to a line'
 long long HeapBytes(size_t length) { return static_cast<long long>(length) + 1 + HeapOverhead; }
 long long TestLimit = -1;
 
-// Arenas are anonymous mappings, so their pages go back to the system as soon as the arena
-// is released. Small pages: making huge ones can stall the load on compaction.
+// Arenas are blocks whose pages go back to the system as soon as the arena is released.
 uint8_t* MapArena(size_t size) {
-    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return nullptr;
-    BytesInUse += static_cast<long long>(size);
-    return static_cast<uint8_t*>(p);
+    uint8_t* p = MapBlock(size);
+    if (p != nullptr) BytesInUse += static_cast<long long>(size);
+    return p;
 }
 
 void UnmapArena(TextArena& arena) {
     if (arena.Begin == nullptr) return;
-    ::munmap(arena.Begin, arena.Size);
+    UnmapBlock(arena.Begin, arena.Size);
     BytesInUse -= static_cast<long long>(arena.Size);
     arena = TextArena{};
 }
@@ -42,9 +35,7 @@ void UnmapArena(TextArena& arena) {
 // Gives the pages behind the arena's first `keep` bytes back.
 void ShrinkArena(TextArena& arena, size_t keep) {
     if (keep >= arena.Size) return;
-    auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    size_t from = (keep + page - 1) / page * page;
-    if (from < arena.Size) ::munmap(arena.Begin + from, arena.Size - from);
+    TrimBlock(arena.Begin, arena.Size, keep);
     BytesInUse -= static_cast<long long>(arena.Size - keep);
     arena.Size = keep;
 }
@@ -155,31 +146,6 @@ long long AvailableBytes() {
 
 long CapFree(long long bytes) { return static_cast<long>(std::clamp(bytes, 0LL, 32767LL)); }
 
-// Threads for work over `bytes` of a file: one per 8 MB, at most 8.
-size_t Workers(size_t bytes) {
-    size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::clamp<size_t>(bytes / (8u << 20), 1, std::min<size_t>(8, cores));
-}
-
-// Runs work(0 .. parts - 1), the first on this thread; all have ended when it returns.
-// A part that gets no thread (the process is at its thread limit) runs here instead.
-template <typename Work>
-void RunParts(size_t parts, Work work) {
-    std::vector<std::thread> threads;
-    std::vector<size_t> here{0};
-    threads.reserve(parts);
-    here.reserve(parts);
-    for (size_t i = 1; i < parts; ++i) {
-        try {
-            threads.emplace_back(work, i);
-        } catch (const std::system_error&) {
-            here.push_back(i);
-        }
-    }
-    for (size_t i : here) work(i);
-    for (std::thread& t : threads) t.join();
-}
-
 struct FileScan {
     size_t Got = 0;                        // bytes read
     size_t CtrlZ = SIZE_MAX;               // offset of the first Ctrl-Z
@@ -204,34 +170,19 @@ void CountPart(const uint8_t* data, size_t from, size_t to, FileScan& scan) {
     scan.High = AnyHigh(data + from, to - from);
 }
 
-IoStatus ScanFile(int fd, uint8_t* into, size_t count, FileScan& scan) {
-    size_t parts = Workers(count);
+// Reads `count` bytes of the file, in parts side by side, and looks for a Ctrl-Z.
+IoStatus ScanFile(const PlainFile& file, uint8_t* into, size_t count, FileScan& scan) {
+    size_t parts = WorkerCount(count);
     std::vector<FileScan> found(parts);
-    std::vector<int> errors(parts, 0);
-    size_t step = (count + parts - 1) / parts;
-    auto work = [&](size_t i) {
-        size_t from = std::min(count, i * step), to = std::min(count, from + step), done = from;
-        while (done < to) {
-            ssize_t n = ::pread(fd, into + done, to - done, static_cast<off_t>(done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                errors[i] = 100;
-                break;
-            }
-            if (n == 0) break;
-            done += static_cast<size_t>(n);
-        }
-        found[i].Got = done - from;
-        CountPart(into, from, done, found[i]);
-    };
-    RunParts(parts, work);
-    for (size_t i = 0; i < parts; ++i) {
-        if (errors[i]) return {errors[i]};
-        scan.Got += found[i].Got;
-        scan.CtrlZ = std::min(scan.CtrlZ, found[i].CtrlZ);
-        scan.High = scan.High || found[i].High;
-        if (found[i].Got < std::min(count, (i + 1) * step) - std::min(count, i * step)) break;   // the file shrank
+    IoStatus st = ReadInParts(file, into, count, parts,
+                              [&](size_t i, size_t from, size_t got) { CountPart(into, from, from + got, found[i]); },
+                              scan.Got);
+    if (!st) return st;
+    for (const FileScan& f : found) {
+        scan.CtrlZ = std::min(scan.CtrlZ, f.CtrlZ);
+        scan.High = scan.High || f.High;
     }
+    if (scan.CtrlZ >= scan.Got) scan.CtrlZ = SIZE_MAX;   // behind where the file shrank
     return {};
 }
 
@@ -460,7 +411,7 @@ bool BuildLines(EditorText& text, size_t end, long long room, bool utf8, const F
     if (end <= 1) return true;             // nothing before the end of the data
     TextArena& arena = text.Arenas.back();
     uint8_t* data = arena.Begin;
-    size_t parts = Workers(end);
+    size_t parts = WorkerCount(end);
     size_t step = (end - 1 + parts - 1) / parts;
     auto range = [&](size_t i, size_t& from, size_t& to) {
         from = std::min(end, 1 + i * step);
@@ -830,39 +781,27 @@ LoadResult LoadText(const std::string& name, EditorText& text) {
     FreeText(text);
     SetPlatformForm(text);
     LoadResult result;
-    // Non-blocking, so that a pipe's name cannot hang the open; only plain files are texts.
-    int fd = ::open(FileNameToUtf8(ResolveName(name)).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        result.Status = {RuntimeCodeFromErrno(errno)};
-        return result;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        result.Status = {5};
+    PlainFile file;
+    if (IoStatus st = OpenPlainFile(name, file); !st) {
+        result.Status = st;
         return result;
     }
     long long available = AvailableBytes();
-    auto want = static_cast<size_t>(st.st_size);
+    auto want = static_cast<size_t>(file.Size);
     if (static_cast<long long>(want) > available - LowMemoryLimit) {
         want = available > LowMemoryLimit ? static_cast<size_t>(available - LowMemoryLimit) : 0;
         result.Complete = false;
     }
-    if (want == 0) {
-        ::close(fd);
-        return result;
-    }
+    if (want == 0) return result;
     TextArena arena;
     arena.Size = want + 1;                 // byte 0: the first line's length byte
     arena.Begin = MapArena(arena.Size);
     if (arena.Begin == nullptr) {
-        ::close(fd);
         result.Complete = false;
         return result;
     }
     FileScan scan;
-    IoStatus read = ScanFile(fd, arena.Begin + 1, want, scan);
-    ::close(fd);
+    IoStatus read = ScanFile(file, arena.Begin + 1, want, scan);
     if (!read) {
         UnmapArena(arena);
         result.Status = read;
