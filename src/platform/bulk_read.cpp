@@ -1,11 +1,11 @@
 #include "platform/bulk_read.h"
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
 #include <thread>
 #include <vector>
 #include "platform/cp437.h"
@@ -31,20 +31,40 @@ size_t WorkerCount(size_t bytes) {
     return std::clamp<size_t>(bytes / (8u << 20), 1, std::min<size_t>(8, cores));
 }
 
+namespace {
+struct PartRun {
+    const std::function<void(size_t)>* Work;
+    size_t Part;
+};
+
+void* RunPart(void* arg) {
+    auto* run = static_cast<PartRun*>(arg);
+    (*run->Work)(run->Part);
+    return nullptr;
+}
+}  // namespace
+
+// Small stacks: the parts need little, and under an address-space limit eight threads of the
+// default 8 MB (which the C library keeps after they end) would take what the text needs.
 void RunParts(size_t parts, const std::function<void(size_t)>& work) {
-    std::vector<std::thread> threads;
+    constexpr size_t StackBytes = 256u << 10;
+    std::vector<pthread_t> threads;
+    std::vector<PartRun> runs(parts);
     std::vector<size_t> here{0};
     threads.reserve(parts);
     here.reserve(parts);
+    pthread_attr_t attr;
+    bool haveAttr = pthread_attr_init(&attr) == 0;
+    if (haveAttr) pthread_attr_setstacksize(&attr, StackBytes);
     for (size_t i = 1; i < parts; ++i) {
-        try {
-            threads.emplace_back(work, i);
-        } catch (const std::system_error&) {
-            here.push_back(i);
-        }
+        runs[i] = PartRun{&work, i};
+        pthread_t t;
+        if (haveAttr && pthread_create(&t, &attr, RunPart, &runs[i]) == 0) threads.push_back(t);
+        else here.push_back(i);
     }
+    if (haveAttr) pthread_attr_destroy(&attr);
     for (size_t i : here) work(i);
-    for (std::thread& t : threads) t.join();
+    for (pthread_t t : threads) pthread_join(t, nullptr);
 }
 
 PlainFile::~PlainFile() {

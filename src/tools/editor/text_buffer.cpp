@@ -838,15 +838,19 @@ LoadResult LoadText(const std::string& name, EditorText& text) {
     if (!built) {
         LineWalk fit = WalkLines(data, end, room + static_cast<long long>(end));
         size_t keep = fit.End;
-        if (coded)
-            while (keep > 1 && (data[keep] & 0xC0) == 0x80) --keep;
-        if (keep < end) result.Complete = false;
-        ShrinkArena(text.Arenas.back(), keep);
-        try {
-            if (!BuildLines(text, keep, std::numeric_limits<long long>::max() / 2, coded, map)) DropSlots(text);
-        } catch (const std::bad_alloc&) {
-            DropSlots(text);
-            result.Complete = false;
+        // What the system really gives can fall short of the count by a few pages: then a
+        // little less of the file is taken, a few times at the most.
+        for (int attempt = 0; attempt < 8 && !built && keep > 1; ++attempt) {
+            if (attempt > 0) keep = 1 + (keep - 1) / 8 * 7;
+            if (coded)
+                while (keep > 1 && (data[keep] & 0xC0) == 0x80) --keep;
+            if (keep < end) result.Complete = false;
+            ShrinkArena(text.Arenas.back(), keep);
+            try {
+                built = BuildLines(text, keep, std::numeric_limits<long long>::max() / 2, coded, map);
+            } catch (const std::bad_alloc&) {
+                DropSlots(text);
+            }
         }
     }
     if (text.Arenas.back().Live == 0) {
