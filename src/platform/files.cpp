@@ -201,19 +201,27 @@ Place Split(const std::string& path) {
     return {slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-// A symbolic link is written through: the file meant is the end of its chain of links.
-Place FileBehind(const std::string& name) {
+// Follows the chain of links from the name; `link` sees each link with its place before it
+// is followed and may stop the walk by returning false.
+template <typename OnLink>
+Place WalkLinks(const std::string& name, OnLink link) {
     std::string path = Native(ResolveName(name));
     for (int depth = 0; depth < 40; ++depth) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
-        std::vector<char> link(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
-        ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-        if (n <= 0 || static_cast<size_t>(n) >= link.size()) break;
-        std::string to(link.data(), static_cast<size_t>(n));
-        path = to[0] == '/' ? to : Split(path).Dir + "/" + to;
+        if (!link(path, st)) break;
+        std::vector<char> to(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+        ssize_t n = ::readlink(path.c_str(), to.data(), to.size());
+        if (n <= 0 || static_cast<size_t>(n) >= to.size()) break;
+        std::string target(to.data(), static_cast<size_t>(n));
+        path = target[0] == '/' ? target : Split(path).Dir + "/" + target;
     }
     return Split(path);
+}
+
+// A symbolic link is written through: the file meant is the end of its chain of links.
+Place FileBehind(const std::string& name) {
+    return WalkLinks(name, [](const std::string&, const struct stat&) { return true; });
 }
 
 // The start of a long name, cut where no UTF-8 sequence is split.
@@ -369,6 +377,21 @@ IoStatus CheckWritable(const std::string& name) {
     // A rename would replace a file that its own permissions protect; the file decides.
     if (::faccessat(AT_FDCWD, p.Path().c_str(), W_OK, AT_EACCESS) != 0) return {RuntimeCodeFromErrno(errno)};
     return {};
+}
+
+TargetRefusal CheckWriteTarget(const std::string& name) {
+    bool foreign = false;
+    Place p = WalkLinks(name, [&foreign](const std::string& path, const struct stat& link) {
+        struct stat dir {};
+        if (::stat(Split(path).Dir.c_str(), &dir) != 0) return true;
+        bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+        foreign = shared && link.st_uid != ::geteuid() && link.st_uid != 0 && link.st_uid != dir.st_uid;
+        return !foreign;
+    });
+    if (foreign) return TargetRefusal::ForeignLink;
+    struct stat st {};
+    if (::stat(p.Path().c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return TargetRefusal::NotRegular;
+    return TargetRefusal::None;
 }
 
 IoStatus BeginSave(const std::string& name, SaveStream& s, const SaveOptions& options) {

@@ -72,6 +72,12 @@ void CancelSave(SaveStream& s);
 IoStatus ReplaceFile(const std::string& name, std::span<const uint8_t> bytes, const SaveOptions& options = {});
 // 0 when a save of the name may replace it (or create it); 5 for a file we may not write.
 IoStatus CheckWritable(const std::string& name);
+// Why a write to a target the user named must not go ahead: it exists and is not a regular
+// file (a FIFO, a device, a directory; through links too), or the way to it leads through a
+// link in a sticky world-writable directory that belongs to someone other than the user, root
+// or the directory's owner (the kernel's protected-symlinks rule). None: it may be written.
+enum class TargetRefusal { None, NotRegular, ForeignLink };
+TargetRefusal CheckWriteTarget(const std::string& name);
 
 // One backup generation per file, kept by saves with KeepBackup: the hidden ".NAME.bak" beside
 // the file (beside a link's target), for very long names a shortened form with a hash. It never

@@ -24,6 +24,17 @@ std::string Reason(int code) {
     return code == 2 || code == 3 ? "Verzeichnis nicht gefunden" : IoErrorText(code);
 }
 
+// A device or pipe is never replaced by a text, and a link another user planted in a shared
+// directory is not followed.
+const char* Refusal(const std::string& name) {
+    switch (CheckWriteTarget(name)) {
+    case TargetRefusal::NotRegular: return "keine gew\x94hnliche Datei";
+    case TargetRefusal::ForeignLink: return "Link eines anderen Benutzers";
+    case TargetRefusal::None: break;
+    }
+    return nullptr;
+}
+
 void Warn(const std::string& line1, const std::string& line2) {
     WarningText text;
     text.Line1 = line1;
@@ -172,7 +183,9 @@ void WriteBlock() {
         PromptOnStatus("Datei zum Schreiben: ");
         std::string name = ReadFileName();
         bool created = false;
-        if (!name.empty()) {
+        if (const char* refused = name.empty() ? nullptr : Refusal(name)) {
+            Warn(std::string("Block nicht geschrieben: ") + refused, "Die Datei bleibt, wie sie war.");
+        } else if (!name.empty()) {
             IoStatus st = WriteBlockFile(name, m, created);
             // A name that cannot be created at all is passed over without a word.
             if (!st && created) Warn("Block nicht geschrieben: " + Reason(st.code), "Die Datei bleibt, wie sie war.");
@@ -244,6 +257,10 @@ void RunTextEditor() {
                 ClrEol();
                 if (!save) break;
                 if (shortLoad && !ConfirmShortSave()) continue;
+                if (const char* refused = Refusal(name)) {
+                    Warn(std::string("Nicht gespeichert: ") + refused, "Die alte Datei und der Text bleiben erhalten.");
+                    continue;
+                }
                 IoStatus st = SaveText(name, text);
                 if (st) break;
                 Warn("Nicht gespeichert: " + Reason(st.code), "Die alte Datei und der Text bleiben erhalten.");

@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include "platform/files.h"
 #include "tools/editor/editor_fixture.h"
 
@@ -148,6 +154,80 @@ TEST(EditorBlocks, WriteBlockWritesExactlyTheBlock) {
         EXPECT_EQ(Str(s.ReadFile("block.txt")), c.file);
         EXPECT_EQ(StatusRow(s).substr(0, 8), "   Zeile");
         EXPECT_EQ(Saved(s), c.text);
+    }
+}
+
+// ^K W replaces only a regular file, and follows no link another user planted in a shared
+// directory; the refusal says why and leaves the target as it was.
+TEST(EditorBlocks, WriteBlockRefusesTargetsThatAreNoPlainFile) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        const char* typed;                 // the name typed at the prompt
+        std::function<bool(Scenario&)> make;   // false: not to be had here
+        const char* refusal;               // nullptr: written
+        std::function<bool(Scenario&)> after;
+    };
+    auto sharedDir = [](Scenario& s) {
+        fs::create_directory(s.Path("frei"));
+        return chmod(s.Path("frei").c_str(), 01777) == 0;
+    };
+    auto linkOwnedBy = [sharedDir](uid_t owner) {
+        return [sharedDir, owner](Scenario& s) {
+            s.WriteFile("ziel.txt", Bytes("alt"));
+            if (!sharedDir(s) || symlink("../ziel.txt", s.Path("frei/block.txt").c_str()) != 0) return false;
+            return owner == getuid() || lchown(s.Path("frei/block.txt").c_str(), owner, owner) == 0;
+        };
+    };
+    auto targetIs = [](const char* name, std::string bytes) {
+        return [name, bytes](Scenario& s) { return Str(s.ReadFile(name)) == bytes; };
+    };
+    const Case cases[] = {
+        {"a regular file keeps its mode", "block.txt",
+         [](Scenario& s) {
+             s.WriteFile("block.txt", Bytes("alt"));
+             return chmod(s.Path("block.txt").c_str(), 0640) == 0;
+         },
+         nullptr,
+         [](Scenario& s) {
+             return Str(s.ReadFile("block.txt")) == "zeile1\r\n" &&
+                    (fs::status(s.Path("block.txt")).permissions() & fs::perms::all) == fs::perms(0640);
+         }},
+        {"a FIFO", "block.txt", [](Scenario& s) { return mkfifo(s.Path("block.txt").c_str(), 0600) == 0; },
+         "keine gew\x94hnliche Datei", [](Scenario& s) { return fs::is_fifo(s.Path("block.txt")); }},
+        {"a device", "block.txt",
+         [](Scenario& s) { return mknod(s.Path("block.txt").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; },
+         "keine gew\x94hnliche Datei", [](Scenario& s) { return fs::is_character_file(s.Path("block.txt")); }},
+        {"a link to a device", "block.txt", [](Scenario& s) { return symlink("/dev/null", s.Path("block.txt").c_str()) == 0; },
+         "keine gew\x94hnliche Datei", [](Scenario&) { return fs::is_character_file("/dev/null"); }},
+        {"another user's link in a shared directory", "frei/block.txt", linkOwnedBy(65534),
+         "Link eines anderen Benutzers", targetIs("ziel.txt", "alt")},
+        {"one's own link in a shared directory", "frei/block.txt", linkOwnedBy(getuid()), nullptr,
+         targetIs("ziel.txt", "zeile1\r\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        if (!c.make(s)) {
+            std::printf("  (%s: not to be had here)\n", c.name);
+            continue;
+        }
+        OpenEditor(s, "t.txt", Five);
+        Command(s, 'w');
+        Mark(s, 1, 1);
+        Mark(s, 2, 1);
+        s.Type(c.typed);
+        s.Press(K::Enter);
+        s.WaitIdle();
+        if (c.refusal) {
+            EXPECT_TRUE(s.AnyRowContains(std::string("Block nicht geschrieben: ") + c.refusal)) << s.Dump();
+            s.Press(K::Enter);
+            s.WaitIdle();
+        } else {
+            EXPECT_FALSE(s.AnyRowContains("ACHTUNG")) << s.Dump();
+        }
+        EXPECT_TRUE(c.after(s));
+        EXPECT_EQ(Saved(s), Five);
     }
 }
 
