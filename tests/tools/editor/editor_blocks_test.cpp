@@ -198,8 +198,11 @@ TEST(EditorBlocks, WriteBlockRefusesTargetsThatAreNoPlainFile) {
         {"a device", "block.txt",
          [](Scenario& s) { return mknod(s.Path("block.txt").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; },
          "keine gew\x94hnliche Datei", [](Scenario& s) { return fs::is_character_file(s.Path("block.txt")); }},
-        {"a link to a device", "block.txt", [](Scenario& s) { return symlink("/dev/null", s.Path("block.txt").c_str()) == 0; },
-         "keine gew\x94hnliche Datei", [](Scenario&) { return fs::is_character_file("/dev/null"); }},
+        {"a link to a FIFO", "block.txt",      // never a real device: a fault would replace it
+         [](Scenario& s) {
+             return mkfifo(s.Path("rohr").c_str(), 0600) == 0 && symlink("rohr", s.Path("block.txt").c_str()) == 0;
+         },
+         "keine gew\x94hnliche Datei", [](Scenario& s) { return fs::is_fifo(s.Path("rohr")); }},
         {"another user's link in a shared directory", "frei/block.txt", linkOwnedBy(65534),
          "Link eines anderen Benutzers", targetIs("ziel.txt", "alt")},
         {"one's own link in a shared directory", "frei/block.txt", linkOwnedBy(getuid()), nullptr,
