@@ -92,6 +92,7 @@ void DropSlots(EditorText& t) {
     ResizeSlots(t, 0);
     t.Slots.shrink_to_fit();
     t.Ends.shrink_to_fit();
+    t.GapStart = t.GapEnd = 0;
 }
 
 LineEnd& EndSlot(EditorText& t, uint32_t index) {
@@ -609,12 +610,7 @@ void InsertLines(EditorText& t, uint32_t at, EditorText& from) {
     }
     for (TextArena& a : from.Arenas) t.Arenas.push_back(a);
     from.Arenas.clear();
-    BytesInUse -= static_cast<long long>(from.Slots.size()) * SlotBytes;
-    from.Slots.clear();
-    from.Slots.shrink_to_fit();
-    from.Ends.clear();
-    from.Ends.shrink_to_fit();
-    from.GapStart = from.GapEnd = 0;
+    DropSlots(from);
 }
 
 EditorText TakeLines(EditorText& t, uint32_t first, uint32_t count) {
@@ -660,12 +656,7 @@ void FreeText(EditorText& t) {
     }
     for (TextArena& a : t.Arenas) UnmapArena(a);
     t.Arenas.clear();
-    BytesInUse -= static_cast<long long>(t.Slots.size()) * SlotBytes;
-    t.Slots.clear();
-    t.Slots.shrink_to_fit();
-    t.Ends.clear();
-    t.Ends.shrink_to_fit();
-    t.GapStart = t.GapEnd = 0;
+    DropSlots(t);
 }
 
 void SetPlatformForm(EditorText& t) {
@@ -748,13 +739,8 @@ bool HasUnwritable(const EditorText& t) {
 }
 
 std::string_view EndBytes(LineEnd end) {
-    switch (end) {
-    case LineEnd::Lf: return "\n";
-    case LineEnd::CrLf: return "\r\n";
-    case LineEnd::Cr: return "\r";
-    case LineEnd::Soft: return {};
-    }
-    return {};
+    constexpr std::string_view Bytes[] = {"\n", "\r\n", "\r", ""};   // in the order of LineEnd
+    return Bytes[static_cast<size_t>(end)];
 }
 
 void AppendEncoded(const EditorText& t, std::string_view cells, std::string& out) {

@@ -31,8 +31,8 @@ std::vector<std::string> Load(Scenario& s, const std::string& bytes, bool* compl
 }
 }  // namespace
 
-// Every file comes back as it was read, whatever its line ends and character set; a line
-// holds the characters as cp437 cells.
+// Every file comes back as it was read, whatever its line ends and character set, up to a
+// Ctrl-Z, which ends it; a line holds the characters as cp437 cells.
 TEST(TextBuffer, AFileSavedUnchangedComesBackByteForByte) {
     const std::string l300(300, 'x'), l255(255, 'x'), l45(45, 'x');
     std::string ae300;
@@ -42,6 +42,7 @@ TEST(TextBuffer, AFileSavedUnchangedComesBackByteForByte) {
         std::string file;
         std::vector<std::string> lines;
         TextEncoding encoding;
+        const char* saved = nullptr;       // nullptr: the file as it was
     };
     const TextEncoding U = TextEncoding::Utf8, D = TextEncoding::Cp437;
     const Case cases[] = {
@@ -61,6 +62,9 @@ TEST(TextBuffer, AFileSavedUnchangedComesBackByteForByte) {
         {"300 umlauts", ae300 + "\r\n", {std::string(255, '\x84'), std::string(45, '\x84'), ""}, U},
         {"exactly 255", l255 + "\nz", {l255, "z"}, U},
         {"NUL and control bytes", std::string("a\0b\tc\x7F", 6), {std::string("a\0b\tc\x7F", 6)}, U},
+        {"Ctrl-Z after two lines", "ab\r\ncd\x1A" "ef\r\n", {"ab", "cd"}, U, "ab\r\ncd"},
+        {"Ctrl-Z first", "\x1A" "abc", {}, U, ""},
+        {"Ctrl-Z after a line end", "ab\n\x1A", {"ab", ""}, U, "ab\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,39 +74,14 @@ TEST(TextBuffer, AFileSavedUnchangedComesBackByteForByte) {
         LoadResult r = LoadText("in.txt", t);
         ASSERT_TRUE(r.Status);
         EXPECT_TRUE(r.Complete);
-        EXPECT_FALSE(r.CutAtCtrlZ);
+        EXPECT_EQ(r.CutAtCtrlZ, c.saved != nullptr);
         EXPECT_EQ(Lines(t), c.lines);
-        if (!c.file.empty()) {
+        if (!c.lines.empty()) {
             EXPECT_EQ(t.Encoding, c.encoding);
         }
         EXPECT_FALSE(HasUnwritable(t));
         ASSERT_TRUE(SaveText("out.txt", t));
-        EXPECT_EQ(Str(s.ReadFile("out.txt")), c.file);
-    }
-}
-
-TEST(TextBuffer, ACtrlZEndsTheFile) {
-    struct Case {
-        const char* name;
-        std::string file;
-        std::vector<std::string> lines;
-        std::string saved;
-    };
-    const Case cases[] = {
-        {"after two lines", "ab\r\ncd\x1A" "ef\r\n", {"ab", "cd"}, "ab\r\ncd"},
-        {"first byte", "\x1A" "abc", {}, ""},
-        {"after a line end", "ab\n\x1A", {"ab", ""}, "ab\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Scenario s;
-        s.WriteFile("in.txt", Bytes(c.file));
-        EditorText t;
-        LoadResult r = LoadText("in.txt", t);
-        EXPECT_TRUE(r.CutAtCtrlZ);
-        EXPECT_EQ(Lines(t), c.lines);
-        ASSERT_TRUE(SaveText("out.txt", t));
-        EXPECT_EQ(Str(s.ReadFile("out.txt")), c.saved);
+        EXPECT_EQ(Str(s.ReadFile("out.txt")), c.saved ? std::string(c.saved) : c.file);
     }
 }
 
