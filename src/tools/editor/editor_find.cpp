@@ -196,6 +196,10 @@ void FindCommand(bool ask) {
 
 void ReplaceCommand(bool ask) {
     EditorState& s = Editor();
+    // Also when a replacement finds no memory: the next search draws again.
+    struct ShowAgain {
+        ~ShowAgain() { ShowReplacements = true; }
+    } showAgain;
     auto finish = [&s] {
         ShowReplacements = true;
         StoreLine();
