@@ -1,10 +1,10 @@
 // The editor's text: an ordered list of lines, each a HeapString of at most 255 characters
 // without line ends. A line holds screen cells, one byte per column in cp437; the text
 // remembers how its file wrote characters and line ends, and writes them back that way.
-// Lines are addressed by 0-based index (line number − 1). A loaded file
-// stays in one block (its arena) and its lines point into it; a changed line gets a heap
-// string of its own, and an arena goes once none of its lines is left. The index of lines is
-// a gap buffer, so inserting and deleting near the last edit costs no more than at line 1.
+// Lines are addressed by 0-based index (line number − 1). A loaded file stays in one block
+// (its arena) and its lines point into it; a changed line gets a heap string of its own, and
+// an arena goes once none of its lines is left. The index of lines is a gap buffer, so
+// inserting and deleting near the last edit costs no more than at line 1.
 #pragma once
 #include <array>
 #include <cstdint>
