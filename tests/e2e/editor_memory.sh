@@ -2,15 +2,16 @@
 # The editor under an address-space limit, on a file larger than the memory it may use: the
 # start of the file loads, a command that finds no memory is a message, and saving or
 # leaving never ends the program with an abort; the file on disk stays as it was.
-source "$(dirname "$0")/common.bash"
+source "$(dirname "$0")/common.bash" || { echo "FAIL: no common.bash beside $0"; exit 1; }
 command -v prlimit >/dev/null 2>&1 || { echo "SKIP: prlimit is not installed"; exit 77; }
 
 mkdir -p "$E2E_DIR/work"
 yes 'Zeile mit etwas Text dahinter, damit sie lang genug ist' | head -c 64000000 >"$E2E_DIR/work/gross.txt"
 cp "$E2E_DIR/work/gross.txt" "$E2E_DIR/gross.orig"
 for run in $(seq 20); do
-    E2E_CWD=$E2E_DIR/work start_program -- prlimit --as=80000000 --
+    E2E_CWD=$E2E_DIR/work start_program
     wait_for_text "Version 1.5"
+    prlimit --pid "$(program_pid)" --as=80000000 || fail "run $run: no address-space limit"
     menu 4 4
     wait_for_text "Dateiname ==>"
     keys gross.txt Enter

@@ -26,14 +26,7 @@ std::string Reason(int code) {
 
 // A device or pipe is never replaced by a text, and a link another user planted in a shared
 // directory is not followed.
-const char* Refusal(const std::string& name) {
-    switch (CheckWriteTarget(name)) {
-    case TargetRefusal::NotRegular: return "keine gew\x94hnliche Datei";
-    case TargetRefusal::ForeignLink: return "Link eines anderen Benutzers";
-    case TargetRefusal::None: break;
-    }
-    return nullptr;
-}
+const char* Refusal(const std::string& name) { return CheckWriteTarget(name).Refused; }
 
 void Warn(const std::string& line1, const std::string& line2) {
     WarningText text;

@@ -194,17 +194,17 @@ TEST(EditorBlocks, WriteBlockRefusesTargetsThatAreNoPlainFile) {
                     (fs::status(s.Path("block.txt")).permissions() & fs::perms::all) == fs::perms(0640);
          }},
         {"a FIFO", "block.txt", [](Scenario& s) { return mkfifo(s.Path("block.txt").c_str(), 0600) == 0; },
-         "keine gew\x94hnliche Datei", [](Scenario& s) { return fs::is_fifo(s.Path("block.txt")); }},
+         "Keine gew\x94hnliche Datei", [](Scenario& s) { return fs::is_fifo(s.Path("block.txt")); }},
         {"a device", "block.txt",
          [](Scenario& s) { return mknod(s.Path("block.txt").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; },
-         "keine gew\x94hnliche Datei", [](Scenario& s) { return fs::is_character_file(s.Path("block.txt")); }},
+         "Keine gew\x94hnliche Datei", [](Scenario& s) { return fs::is_character_file(s.Path("block.txt")); }},
         {"a link to a FIFO", "block.txt",      // never a real device: a fault would replace it
          [](Scenario& s) {
              return mkfifo(s.Path("rohr").c_str(), 0600) == 0 && symlink("rohr", s.Path("block.txt").c_str()) == 0;
          },
-         "keine gew\x94hnliche Datei", [](Scenario& s) { return fs::is_fifo(s.Path("rohr")); }},
+         "Keine gew\x94hnliche Datei", [](Scenario& s) { return fs::is_fifo(s.Path("rohr")); }},
         {"another user's link in a shared directory", "frei/block.txt", linkOwnedBy(65534),
-         "Link eines anderen Benutzers", targetIs("ziel.txt", "alt")},
+         "Fremder Link - nicht gefolgt", targetIs("ziel.txt", "alt")},
         {"one's own link in a shared directory", "frei/block.txt", linkOwnedBy(getuid()), nullptr,
          targetIs("ziel.txt", "zeile1\r\n")},
     };
