@@ -9,8 +9,9 @@ mkdir -p "$E2E_DIR/work"
 yes 'Zeile mit etwas Text dahinter, damit sie lang genug ist' | head -c 64000000 >"$E2E_DIR/work/gross.txt"
 cp "$E2E_DIR/work/gross.txt" "$E2E_DIR/gross.orig"
 for run in $(seq 20); do
-    E2E_CWD=$E2E_DIR/work start_program prlimit --as=80000000 --
+    E2E_CWD=$E2E_DIR/work start_program
     wait_for_text "Version 1.5"
+    prlimit --pid "$(program_pid)" --as=80000000 || fail "run $run: no address-space limit"
     menu 4 4
     wait_for_text "Dateiname ==>"
     keys gross.txt Enter
