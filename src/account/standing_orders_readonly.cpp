@@ -4,11 +4,12 @@
 #include "account/standing_orders.h"
 #include "platform/files.h"
 
-// Only a lookup table for shortcuts: a missing, unreadable or short file leaves the slots it
-// does not hold empty instead of stopping the program, and nothing is ever written.
-void LoadStandingOrdersReadOnly() {
+// Only a lookup table for shortcuts and the currency: a missing, unreadable or short file leaves
+// the slots it does not hold empty instead of stopping the program, and nothing is ever written.
+void LoadStandingOrdersReadOnly(const std::string& accountFile) {
     ResetStandingOrders();
-    std::string name = StandingOrderPartner(AccountFileName());
+    if (StandingOrdersAmbiguous(accountFile) || StandingOrdersOfATwin(accountFile)) return;
+    std::string name = StandingOrderPartner(accountFile);
     std::vector<uint8_t> bytes;
     if (!FileExists(name) || !ReadWholeFile(name, bytes)) return;
     for (int k = 1; k <= StandingOrderSlots; ++k) {
@@ -17,3 +18,5 @@ void LoadStandingOrdersReadOnly() {
         StandingOrder(k) = DecodeStandingOrder(&bytes[at]);
     }
 }
+
+void LoadStandingOrdersReadOnly() { LoadStandingOrdersReadOnly(AccountFileName()); }

@@ -36,8 +36,9 @@ int BookDue(const Io& io, const Request& q) {
     }
     Real48 after = pass.Bookings.back().Record.KONTOSTAND;
     if (after <= CreditLimit())
-        return Fail(io, a.File + ": der Kontostand danach (" + Amount(after) + " DM) erreicht das Kreditlimit (" +
-                            Amount(CreditLimit()) + " DM), nichts gebucht");
+        return Fail(io, a.File + ": der Kontostand danach (" + Amount(after) + " " + CurrencyLabel() +
+                            ") erreicht das Kreditlimit (" + Amount(CreditLimit()) + " " + CurrencyLabel() +
+                            "), nichts gebucht");
     // Refused before anything is written, naming the file that cannot be.
     if (IoStatus st = CheckPairWritable(AccountFilesOf(a.File), true, true, failed); !st)
         return Fail(io, IoMessage(failed, st.code) + ", nichts gebucht");

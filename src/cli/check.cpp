@@ -71,16 +71,11 @@ void CheckStandingOrderBytes(const std::vector<uint8_t>& bytes, CheckResult& res
                                   std::to_string(FileBytes) + " (30 Eintr\x84ge)");
         return;
     }
-    struct Field {
-        const char* Name;
-        size_t At;
-        int Capacity;
-    };
-    const Field strings[] = {{"K\x9aRZEL", 0, 5}, {"KLARTEXT", 6, 25}, {"ART", 44, 1}, {"WANN", 46, 10}};
     for (int k = 1; k <= StandingOrderSlots; ++k) {
         const uint8_t* rec = &bytes[static_cast<size_t>(k - 1) * StandingOrderRecordSize];
         std::string where = "Dauerauftrag " + std::to_string(k);
-        for (const Field& f : strings) CheckLength(rec[f.At], f.Capacity, where, f.Name, result);
+        for (const SlotField& f : SlotFields)
+            if (f.TextCapacity > 0) CheckLength(rec[f.At], f.TextCapacity, where, f.Name, result);
         StandingOrderEntry e = DecodeStandingOrder(rec);
         if (!e.WANN.Empty()) {
             if (!DebitReadsWann(e.WANN.Text()))
@@ -89,9 +84,19 @@ void CheckStandingOrderBytes(const std::vector<uint8_t>& bytes, CheckResult& res
             if (art != "M" && art != "V" && art != "H" && art != "J")
                 result.Findings.push_back(where + ": ART " + Quoted(art) + " ist keine Periode (M, V, H, J)");
         }
-        CheckAmount(e.EINNAHMEN, where, "EINNAHMEN", result);
-        CheckAmount(e.AUSGABEN, where, "AUSGABEN", result);
-        if (k == 1) CheckAmount(e.CreditLimitField, where, "Kreditlimit", result);
+        CheckAmount(e.EINNAHMEN, where, SlotFields[SlotEinnahmen].Name, result);
+        CheckAmount(e.AUSGABEN, where, SlotFields[SlotAusgaben].Name, result);
+        if (k == 1) CheckAmount(e.CreditLimitField, where, SlotFields[SlotCreditLimit].Name, result);
+        // Bytes without a tag are an older program's and no finding.
+        for (const TaggedField& f : TaggedFields) {
+            if (f.FirstSlotOnly && k != 1) continue;
+            TaggedReading r = ReadTaggedField(e, f);
+            if (r.State == TaggedState::Damaged)
+                result.Findings.push_back(where + ": " + f.Name + " ist besch\x84" "digt (Kennung oder Pr\x81" "fwert)");
+            else if (r.State == TaggedState::Insane)
+                result.Findings.push_back(where + ": " + f.Name + " " + Quoted(r.Value) + " ist ung\x81ltig (" +
+                                          f.SaneValues + ")");
+        }
     }
 }
 

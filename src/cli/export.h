@@ -4,7 +4,8 @@
 //  qif      !Type:Bank; D as MM/DD/YYYY, T with a decimal point and negative for expenses,
 //           P the purpose, M the booking number, ^ after each booking.
 //  journal  one transaction per booking for the plain-text accounting tools: the account as
-//           Aktiva:Konto:NAME, the other side Einnahmen / Ausgaben, amounts as "12.34 DM".
+//           Aktiva:Konto:NAME, the other side Einnahmen / Ausgaben, amounts as 12.34 and
+//           the account's currency (CurrencyLabel).
 #pragma once
 #include <string>
 #include "cli/cli_account.h"

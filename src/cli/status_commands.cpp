@@ -29,12 +29,12 @@ int Status(const Io& io, const Request& q) {
     io.Out << LocaleText("Konto:        ") << LocaleText(a.File) << "\n"
            << LocaleText("Buchungen:    ") << count << " von " << BookingCapacity << ", "
            << std::max(0, BookingCapacity - count) << " frei\n"
-           << LocaleText("Kontostand:   ") << Amount(balance) << " DM";
+           << LocaleText("Kontostand:   ") << Amount(balance) << " " << CurrencyLabel();
     if (a.Records.empty())
         io.Out << " (keine Buchung)";
     else
         io.Out << " am " << (lastDate.empty() ? LocaleText(FormatDatum(a.Records.back().DATUM)) : lastDate);
-    io.Out << "\n" << LocaleText("Kreditlimit:  ") << Amount(CreditLimit()) << " DM\n";
+    io.Out << "\n" << LocaleText("Kreditlimit:  ") << Amount(CreditLimit()) << " " << CurrencyLabel() << "\n";
     if (pass.Bookings.empty()) {
         io.Out << LocaleText(count >= BookingCapacity ? "Das Konto ist voll." : "Heute ist nichts f\x84llig.") << "\n";
         return 0;

@@ -6,7 +6,7 @@ using TerminationAction = void (*)();
 void AddTerminationAction(TerminationAction action);   // run in reverse order of registration
 void RemoveTerminationAction(TerminationAction action); // the last registration of it
 void RunTerminationActions();                          // runs each once; later calls do nothing
-void ResetTerminationActions();                        // start-up: forget every action
+void ResetTerminationActions();                        // start-up: forget every action and the exit code
 // The exit code the termination actions are running for (0 after Quit, 128 + signal after
 // SIGTERM or SIGHUP), -1 while the program runs.
 int TerminationExitCode();
@@ -21,8 +21,6 @@ void NoteForegroundStalled(bool stalled);
 // Prints "Runtime error NNN at PLACE" plus a line naming the file, after the terminal is
 // given back, and exits with the code.
 [[noreturn]] void RuntimeError(int code, const std::string& place, const std::string& file = {});
-// The report's explanation of a code, in German (UTF-8): "Zugriff verweigert".
-const char* RuntimeErrorText(int code);
 // The toolkit's fatal stop (too many windows or saved screens).
 [[noreturn]] void FatalError(const std::string& message);
 [[noreturn]] void ExitProgram(int code);               // runs the termination actions

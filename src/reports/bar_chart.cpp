@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include "account/current_account.h"
+#include "account/standing_orders.h"
 #include "base/real48.h"
 #include "platform/sound.h"
 #include "reports/evaluation.h"
@@ -50,8 +51,8 @@ void DrawChart(const Period& p, Real48 income, Real48 expense) {
     ScaleBars(income.Value(), expense.Value(), in, out);
     for (int row : {12, 13}) WriteAtAttr(9, row, ChartAttr, std::string(static_cast<size_t>(in.Length), '\xB1'));
     for (int row : {17, 18}) WriteAtAttr(9, row, ChartAttr, std::string(static_cast<size_t>(out.Length), '\xDB'));
-    std::string inText = "Einnahmen = \xB1\xB1\xB1\xB1\xB1 = " + FormatFixed(income, 5, 2) + " DM";
-    std::string outText = "Ausgaben  = \xDB\xDB\xDB\xDB\xDB = " + FormatFixed(expense, 5, 2) + " DM";
+    std::string inText = "Einnahmen = \xB1\xB1\xB1\xB1\xB1 = " + FormatFixed(income, 5, 2) + " " + CurrencyLabel();
+    std::string outText = "Ausgaben  = \xDB\xDB\xDB\xDB\xDB = " + FormatFixed(expense, 5, 2) + " " + CurrencyLabel();
     // Totals too long for their half of row 22 (only a damaged account gets there) take a row
     // each, rather than writing over each other and the frame.
     if (8 + inText.size() < 43 && 43 + outText.size() <= 77) {
@@ -121,6 +122,7 @@ std::vector<std::string> ChartYearItems(int currentYear) {
 int ChartYearPreselect(int currentYear) { return currentYear - ChartFirstYear(currentYear) + 1; }
 
 void ShowBarChart() {
+    LoadStandingOrdersReadOnly();          // the account's currency
     CursorOff();
     SetFieldStyle();
     OpenEvaluationWindow();

@@ -3,6 +3,7 @@
 #include <vector>
 #include "account/account_file.h"
 #include "account/booking_record.h"
+#include "account/standing_orders.h"
 #include "base/real48.h"
 #include "reports/evaluation.h"
 #include "ui/dialogs.h"
@@ -89,8 +90,8 @@ void ShowHit(int line, const BookingRecord& r, Real48 income, Real48 expense) {
     put(65, line, 15, FormatFixed(r.KONTOSTAND, 6, 2));
     next = 0;
     WriteInWindow(1, 17, 15, 5, std::string(76, ' '));
-    put(2, 17, 10, "Summe der Einnahmen : " + FormatFixed(income, 5, 2) + " DM");
-    put(42, 17, 10, "Summe der Ausgaben : " + FormatFixed(expense, 5, 2) + " DM");
+    put(2, 17, 10, "Summe der Einnahmen : " + FormatFixed(income, 5, 2) + " " + CurrencyLabel());
+    put(42, 17, 10, "Summe der Ausgaben : " + FormatFixed(expense, 5, 2) + " " + CurrencyLabel());
     WriteCentered(25, 1, 80, 0, 7, "         Beliebige [ Taste ] bet\x84tigen  ESC=Ende         ");
 }
 
@@ -122,6 +123,7 @@ bool IsSearchHit(const BookingRecord& record, const SearchCriterion& c) {
 }
 
 void SearchBookings() {
+    LoadStandingOrdersReadOnly();          // the account's currency
     CursorOff();
     SetFieldStyle();
     int count = CountAccountRecords();
@@ -132,7 +134,7 @@ void SearchBookings() {
     OpenEvaluationWindow();
     int kind = HorizontalChoice(21, 15, "  Nummer    Datum    Verwendungszweck  ", 1);
     SearchCriterion c;
-    int key = Key::Esc;
+    KeyPress key = KeyPress::Of(Key::Esc);
     switch (kind) {
     case 1: {
         OpenReaderWindow(20, 61 + d, title);
@@ -167,7 +169,7 @@ void SearchBookings() {
     default: CloseDialogWindow(); return;
     }
     CursorOff();
-    if (!ReaderCancelled(key)) ListSearchHits(c);
+    if (!key.Cancels()) ListSearchHits(c);
 }
 
 void ListSearchHits(const SearchCriterion& criterion) {

@@ -4,6 +4,7 @@
 #include "account/account_file.h"
 #include "account/booking_table.h"
 #include "account/current_account.h"
+#include "account/standing_orders.h"
 #include "base/dates.h"
 #include "base/real48.h"
 #include "platform/files.h"
@@ -24,14 +25,14 @@ void Take(Extreme& e, const BookingRecord& r, Real48 value) {
 
 void Label(int row, const char* text) { WriteInWindow(10, row, 15, 5, text); }
 
-// An amount in yellow at 36 with "DM", then "am" and the date in white. An amount longer
+// An amount in yellow at 36 with the currency, then "am" and the date in white. An amount longer
 // than its ten columns moves what follows, so none of its digits is written over.
 void AmountRow(int row, const char* label, Real48 value, const std::string& date) {
     Label(row, label);
     std::string amount = FormatFixed(value, 6, 2);
     int shift = std::max(0, static_cast<int>(amount.size()) - 10);
     WriteInWindow(36, row, 14, 5, amount);
-    WriteInWindow(47 + shift, row, 14, 5, "DM");
+    WriteInWindow(47 + shift, row, 14, 5, CurrencyLabel());
     WriteInWindow(52 + shift, row, 15, 5, "am");
     WriteInWindow(56 + shift, row, 15, 5, date);
 }
@@ -76,6 +77,7 @@ std::string StatisticsDate(const std::string& datum, int currentYear) {
 }
 
 void ShowInfoStatistics() {
+    LoadStandingOrdersReadOnly();          // the account's currency
     AccountStatistics s = ComputeStatistics(ReadAccountRecords());
     uint64_t bytes = 0;
     long long size = FileSize(AccountFileName(), bytes) ? static_cast<long long>(bytes) : -1;

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -74,39 +75,18 @@ Outcome Reference(const Scenario& s) {
 // What the child runs; the pass unless a test of another writer says otherwise.
 void (*ChildWork)() = RunPass;
 
-// Sleeping: the child is blocked in the read of its start byte.
-bool Sleeping(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    size_t paren = line.rfind(')');
-    return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'S';
-}
-
-// A child that waits for a byte on `go`, runs the pass and exits 0. It is in that read before
-// this returns: a tracer attached earlier would count the child's calls before it (under load
-// the close of the pipe's end), and its kill would land one call early.
+// A child that waits for a byte on `go`, runs the pass and exits 0.
 pid_t StartPassChild(int go[2]) {
-    int ready[2];
     if (pipe(go) != 0) return -1;
-    if (pipe(ready) != 0) return -1;
     pid_t child = fork();
     if (child == 0) {
         close(go[1]);
-        close(ready[0]);
-        char byte = 'r';
-        if (write(ready[1], &byte, 1) != 1) _exit(3);
+        char byte;
         if (read(go[0], &byte, 1) != 1) _exit(3);
-        getppid();                         // marks the start of the pass in a trace
         ChildWork();
         _exit(0);
     }
     close(go[0]);
-    close(ready[1]);
-    char byte;
-    bool started = read(ready[0], &byte, 1) == 1;
-    close(ready[0]);
-    while (started && !Sleeping(child)) usleep(1000);
     return child;
 }
 
@@ -150,6 +130,15 @@ pid_t Spawn(const std::vector<std::string>& args) {
     return pid;
 }
 
+// waitpid, again after a signal: a SIGCHLD handler without SA_RESTART must not cut the wait
+// short (the child's stop and its continuation send SIGCHLD too).
+pid_t WaitFor(pid_t pid, int* status, int options) {
+    pid_t r;
+    do r = waitpid(pid, status, options);
+    while (r < 0 && errno == EINTR);
+    return r;
+}
+
 bool Traced(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -159,26 +148,34 @@ bool Traced(pid_t pid) {
 }
 
 // Runs the pass in a child under strace with the given options; false when the attach failed.
+// The child stops itself before the pass and is continued only once strace holds it: a child
+// that ran on while strace was still attaching would make system calls it never saw, and the
+// counts of the kills would no longer match the trace.
 bool PassUnderStrace(const std::vector<std::string>& options, int& childStatus) {
-    int go[2];
-    pid_t child = StartPassChild(go);
+    pid_t child = fork();
     if (child < 0) return false;
+    if (child == 0) {
+        raise(SIGSTOP);
+        getppid();                         // marks the start of the pass in a trace
+        ChildWork();
+        _exit(0);
+    }
+    int status = 0;
+    if (WaitFor(child, &status, WUNTRACED) != child || !WIFSTOPPED(status)) return false;
     std::vector<std::string> args{"strace", "-qq", "-p", std::to_string(child)};
     args.insert(args.end(), options.begin(), options.end());
     pid_t tracer = Spawn(args);
-    // A safety limit only: on a loaded machine strace takes its time to attach. A tracer that
-    // gave up (it can fail to attach there too) is not waited for.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    bool tracerGone = tracer <= 0;
-    while (!tracerGone && !Traced(child) && std::chrono::steady_clock::now() < deadline) {
-        tracerGone = waitpid(tracer, nullptr, WNOHANG) == tracer;
-        usleep(1000);
+    // Until strace holds the child or has given up; a loaded machine may take its time.
+    bool tracerEnded = tracer <= 0;
+    while (!tracerEnded && !Traced(child)) {
+        tracerEnded = WaitFor(tracer, nullptr, WNOHANG) == tracer;
+        if (!tracerEnded) usleep(1000);
     }
-    bool attached = !tracerGone && Traced(child);
+    bool attached = !tracerEnded;
     if (!attached) kill(child, SIGKILL);
-    Release(go);
-    waitpid(child, &childStatus, 0);
-    if (!tracerGone) waitpid(tracer, nullptr, 0);
+    kill(child, SIGCONT);
+    WaitFor(child, &childStatus, 0);
+    if (attached) WaitFor(tracer, nullptr, 0);
     return attached;
 }
 
@@ -191,7 +188,7 @@ bool Repeatable(const std::string& name) {
 }
 
 // The pass's system calls in order, by name, from the marker on; `before` counts those of
-// each name traced before it (the read of the start byte), which strace's "when" counts too.
+// each name traced before it (the end of the child's stop), which strace's "when" counts too.
 std::vector<std::string> PassSyscalls(const std::string& traceFile, std::map<std::string, int>& before) {
     std::ifstream in(traceFile);
     std::vector<std::string> calls;
@@ -309,9 +306,8 @@ void KillAtEachSystemCall(const PairWriter& w) {
         std::string what = "killed at system call " + std::to_string(i + 1) + " of " +
                            std::to_string(calls.size()) + " (" + name + " #" + std::to_string(nth) + ")";
         SCOPED_TRACE(what);
-        // strace shows itself as the tracer a moment before it traces: a start read it did
-        // not see moves the kill one call on. Such a run is made again.
-        // A tracer that failed to attach is tried again the same way.
+        // A run whose trace does not count the calls before the marker as the first run's did
+        // (its kill would land on another call), or whose tracer failed to attach, is made again.
         for (int attempt = 0;; ++attempt) {
             w.Start(s);
             bool attached = PassUnderStrace({"-o", trace, "-e", "trace=" + name + ",getppid", "-e",
@@ -345,7 +341,7 @@ long MedianRunMicros(const Scenario& s, void (*start)(const Scenario&)) {
         pid_t child = StartPassChild(go);
         if (child <= 0) return 0;
         Release(go);
-        waitpid(child, &status, 0);
+        WaitFor(child, &status, 0);
         times.push_back(static_cast<long>(
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count()));
     }
@@ -362,7 +358,7 @@ bool KilledAfter(long us) {
     usleep(static_cast<useconds_t>(us));
     kill(child, SIGKILL);
     int status = 0;
-    waitpid(child, &status, 0);
+    WaitFor(child, &status, 0);
     return WIFSIGNALED(status);
 }
 

@@ -1,6 +1,7 @@
 #include "cli/companion.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <clocale>
@@ -16,6 +17,7 @@
 #include "cli/cli_account.h"
 #include "base/dates.h"
 #include "platform/files.h"
+#include "support/anchor_passes.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
 
@@ -322,6 +324,32 @@ TEST(Companion, RepairRechainsAndRenumbersOnlyAndRestoreSwapsBack) {
     EXPECT_EQ(s.ReadFile("KONTO.KON"), repaired);
 }
 
+// The currency of slot 1 reaches every output; a damaged one is reported and left as it is.
+TEST(Companion, TheAccountsCurrencyComesFromItsSlotFile) {
+    Scenario s;
+    s.WriteFile("KONTO.KON", Kon(Salary));
+    std::vector<uint8_t> dat = Dat({Due("Miete", "16.04.1995", "M", 650)}, 4500);
+    PutTaggedField(dat.data(), CurrencyField, {3, 'E', 'U', 'R'});
+    s.WriteFile("KONTO.DAT", dat);
+    Result status = Companion({"--status", "konto"});
+    EXPECT_NE(status.Out.find("Kontostand:   4982.00 EUR am 05.01.1995\nKreditlimit:  4500.00 EUR\n"),
+              std::string::npos) << status.Out;
+    Result journal = Companion({"--export", "journal", "KONTO", "--bis", "1"});
+    EXPECT_NE(journal.Out.find("Aktiva:Konto:KONTO  5000.00 EUR\n    Einnahmen  -5000.00 EUR\n"), std::string::npos)
+        << journal.Out;
+    Result refused = Companion({"--book-due", "KONTO"}, PackDate(1995, 4, 16));
+    EXPECT_NE(refused.Err.find("(4332.00 EUR) erreicht das Kreditlimit (4500.00 EUR)"), std::string::npos)
+        << refused.Err;
+
+    dat[CurrencyField.At + 5] = 'X';                     // "EXR": its check value no longer fits
+    s.WriteFile("KONTO.DAT", dat);
+    Result check = Companion({"--check", "KONTO", "--repair"});
+    EXPECT_EQ(check.Code, 1);
+    EXPECT_NE(check.Out.find("Dauerauftrag 1: W\xC3\xA4hrung ist besch\xC3\xA4" "digt"), std::string::npos) << check.Out;
+    EXPECT_EQ(s.ReadFile("KONTO.DAT"), dat);
+    EXPECT_NE(Companion({"--status", "konto"}).Out.find("4982.00 DM am"), std::string::npos);
+}
+
 TEST(Companion, RestoreWithoutABackupSaysSo) {
     Scenario s;
     s.WriteFile("KONTO.KON", Kon(Salary));
@@ -385,6 +413,13 @@ TEST(Companion, AJournalToolComesToTheLastBalance) {
     char buf[256];
     while (fgets(buf, sizeof buf, pipe)) output += buf;
     EXPECT_EQ(pclose(pipe), 0) << output;
+    std::string printed;
+    pipe = popen((tool + " -f konto.journal print 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    while (fgets(buf, sizeof buf, pipe)) printed += buf;
+    pclose(pipe);
+    // hledger would take what follows a ";" for a comment; the record holds 25 characters.
+    EXPECT_NE(printed.find("(4) Geschenk (f\xC3\xBCr \"Tom\")\xEF\xBC\x9B 2 S\n"), std::string::npos) << printed;
     Result status = Companion({"--status", "KONTO", "--format=tsv"});
     std::string balance = Lines(status.Out, "kontostand\t").at(0).substr(11);
     EXPECT_EQ(balance, "4345.00");
@@ -501,6 +536,33 @@ TEST(Companion, ConflictingOptionsGiveTheUsageAndExitTwo) {
     EXPECT_EQ(Companion({"--status", "KONTO", "--help"}).Code, -100) << "the help wins";
 }
 
+// The passes that keep an order's day, each opening through --due and then --book-due on that
+// date: what --due and --status show is what is booked, pass after pass.
+TEST(Companion, DueAndBookDueKeepAnOrdersDayAcrossPasses) {
+    for (const AnchorCase& c : AnchorCases) {
+        SCOPED_TRACE(c.Name);
+        Scenario s;
+        s.WriteFile("KONTO.KON", Kon(Salary));
+        s.WriteFile("KONTO.DAT", Dat({Due("Miete", c.Wann, c.Art, 650)}));
+        size_t bookings = Salary.size();
+        for (const AnchorPass& p : c.Passes) {
+            SCOPED_TRACE(p.Today);
+            PackedDate today = ParseDate(p.Today).Date;
+            Result due = Companion({"--due", "KONTO", "--format=tsv"}, today);
+            std::vector<std::string> dates;
+            for (const std::string& line : Lines(due.Out, "faellig\t")) dates.push_back(line.substr(10, 10));
+            EXPECT_EQ(dates, p.Booked) << due.Err;
+            EXPECT_EQ(Lines(Companion({"--status", "KONTO", "--format=tsv"}, today).Out, "faellig\t"),
+                      Lines(due.Out, "faellig\t"));
+            Result booked = Companion({"--book-due", "KONTO"}, today);
+            ASSERT_EQ(booked.Code, 0) << booked.Err;
+            bookings += p.Booked.size();
+            EXPECT_EQ(KonRecords(s.ReadFile("KONTO.KON")).size(), bookings);
+        }
+        EXPECT_EQ(DatSlot(s.ReadFile("KONTO.DAT"), 1).WANN, c.Next);
+    }
+}
+
 TEST(Companion, DueUpToAGivenDate) {
     Scenario s;
     s.WriteFile("KONTO.KON", Kon(Salary));
@@ -609,6 +671,37 @@ TEST(Companion, RestoreUndoesABookDueAndASecondRestoreRedoesIt) {
     EXPECT_EQ(s.ReadFile("KONTO.DAT"), dat);
 }
 
+// Each output that gives a stored two-digit year its century, around the turn of the year.
+TEST(Companion, TwoDigitYearsGetTheirCenturyInEveryOutput) {
+    struct Case { const char* datum; PackedDate today; const char* day, *month, *year; };
+    const Case cases[] = {
+        {"150127", PackDate(2026, 12, 31), "15", "01", "2027"},   // typed a fortnight ahead
+        {"311246", PackDate(2027, 1, 1), "31", "12", "2046"},
+        {"010100", PackDate(2026, 12, 31), "01", "01", "2000"},
+        {"010147", PackDate(2026, 12, 31), "01", "01", "1947"},   // beyond today + 20
+        {"311226", PackDate(2027, 1, 1), "31", "12", "2026"},     // yesterday
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.datum + std::string(" on ") + FormatDate(c.today));
+        Scenario s;
+        s.WriteFile("KONTO.KON", Kon({{c.datum, "Miete", 0, 65000}}));
+        const std::string dotted = std::string(c.day) + "." + c.month + "." + c.year;
+        auto out = [&](std::vector<std::string> args) {
+            Result r = Companion(args, c.today);
+            EXPECT_EQ(r.Code, 0) << r.Err;
+            return r.Out;
+        };
+        EXPECT_EQ(Lines(out({"--status", "KONTO", "--format=tsv"}), "datum\t"),
+                  std::vector<std::string>{"datum\t" + dotted});
+        EXPECT_NE(out({"--status", "KONTO"}).find("am " + dotted + "\n"), std::string::npos);
+        EXPECT_NE(out({"--export", "csv", "KONTO"}).find("\r\n1;" + dotted + ";"), std::string::npos);
+        EXPECT_NE(out({"--export", "qif", "KONTO"}).find(std::string("\nD") + c.month + "/" + c.day + "/" + c.year + "\n"),
+                  std::string::npos);
+        EXPECT_NE(out({"--export", "journal", "KONTO"}).find(std::string("\n") + c.year + "-" + c.month + "-" + c.day + " * "),
+                  std::string::npos);
+    }
+}
+
 namespace {
 // Runs the command as a user who is not root (the files given to that user), so that a file's
 // permissions count; -1 when there is no such user to be.
@@ -674,4 +767,97 @@ TEST(Companion, RestoreFindsTheBackupWithoutRegardToCase) {
     EXPECT_EQ(r.Code, 0) << r.Err;
     EXPECT_EQ(s.ReadFile("KONTO.KON"), Kon(Salary));
     EXPECT_EQ(s.ReadFile("KONTO.DAT"), Dat(Overdue));
+}
+
+namespace {
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+}  // namespace
+
+// Where an export may go: a regular file gets the list (a new one as private as the account,
+// an old one keeps its mode); a link planted in a shared sticky directory, a FIFO, a device and
+// the account's own backups and note are refused and stay as they were; our own descriptors
+// (/dev/fd/N, /dev/stdout) are written into.
+TEST(Companion, ExportTargets) {
+    Scenario s;
+    s.WriteFile("KONTO.KON", Kon(Three));
+    s.WriteFile("KONTO.DAT", Dat(Overdue));
+    chmod(s.Path("KONTO.KON").c_str(), 0600);
+    const bool root = geteuid() == 0;
+    fs::create_directory(s.Path("tmp"));
+    chmod(s.Path("tmp").c_str(), 01777);
+    s.WriteFile("tmp/opfer", {'x'});
+    fs::create_symlink(s.Path("tmp/opfer"), s.Path("tmp/fremd.csv"));
+    bool planted = root && lchown(s.Path("tmp/fremd.csv").c_str(), 65534, 65534) == 0;
+    s.WriteFile("tmp/mein", {'x'});
+    fs::create_symlink(s.Path("tmp/mein"), s.Path("tmp/eigen.csv"));
+    ASSERT_EQ(mkfifo(s.Path("fifo.csv").c_str(), 0644), 0);
+    bool device = mknod(s.Path("voll.csv").c_str(), S_IFCHR | 0644, makedev(1, 7)) == 0;
+    s.WriteFile("alt.csv", {'a'});
+    chmod(s.Path("alt.csv").c_str(), 0640);
+    ASSERT_EQ(Companion({"--book-due", "KONTO"}).Code, 0);  // a backup pair to protect
+    s.WriteFile("KONTO.DAT.neu", {'n'});
+    const std::string list = Companion({"--export", "csv", "KONTO"}).Out;
+    const std::vector<uint8_t> listBytes(list.begin(), list.end());
+
+    enum Want { Written, Refused };
+    struct Case { const char* name; std::string target; bool runs; Want want; std::string written; mode_t mode; };
+    const Case cases[] = {
+        {"a new file takes the account's mode", "neu.csv", true, Written, "neu.csv", 0600},
+        {"an old file keeps its mode", "alt.csv", true, Written, "alt.csv", 0640},
+        {"our own link in the shared directory", "tmp/eigen.csv", true, Written, "tmp/mein", 0},
+        {"another user's link there", "tmp/fremd.csv", planted, Refused, "", 0},
+        {"a FIFO", "fifo.csv", true, Refused, "", 0},
+        {"a character device", "voll.csv", device, Refused, "", 0},
+        {"the account's backup", ".KONTO.KON.bak", true, Refused, "", 0},
+        {"the standing orders' backup in another case", ".konto.dat.bak", true, Refused, "", 0},
+        {"the note", "KONTO.DAT.neu", true, Refused, "", 0},
+    };
+    for (const Case& c : cases) {
+        if (!c.runs) continue;                 // needs root: a foreign owner, mknod
+        SCOPED_TRACE(c.name);
+        auto before = Snapshot(s);
+        mode_t typeBefore = ModeOf(s.Path(c.target)) & S_IFMT;
+        Result r = Companion({"--export", "csv", "KONTO", c.target});
+        if (c.want == Refused) {
+            EXPECT_EQ(r.Code, 1);
+            EXPECT_NE(r.Err.find(c.target), std::string::npos) << r.Err;
+            EXPECT_EQ(Snapshot(s), before);
+            EXPECT_EQ(ModeOf(s.Path(c.target)) & S_IFMT, typeBefore) << "still what it was";
+            continue;
+        }
+        ASSERT_EQ(r.Code, 0) << r.Err;
+        EXPECT_EQ(s.ReadFile(c.written), listBytes);
+        if (c.mode) {
+            EXPECT_EQ(ModeOf(s.Path(c.written)) & 07777, c.mode);
+        }
+        EXPECT_TRUE(fs::is_symlink(s.Path(c.target)) || fs::is_regular_file(s.Path(c.target)));
+    }
+    if (planted) {
+        EXPECT_EQ(s.ReadFile("tmp/opfer"), std::vector<uint8_t>{'x'});
+    }
+    if (!planted || !device) std::cout << "note: not root, the foreign link and the device were left out\n";
+
+    // Our own descriptors: a pipe through /dev/fd/N, and standard output in a child.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        dup2(fds[1], 1);
+        Result viaFd = Companion({"--export", "csv", "KONTO", "/dev/fd/" + std::to_string(fds[1])});
+        Result viaStdout = Companion({"--export", "csv", "KONTO", "/dev/stdout"});
+        _exit(viaFd.Code == 0 && viaStdout.Code == 0 ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string piped;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) piped.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(piped, list + list);
 }

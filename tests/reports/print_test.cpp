@@ -144,6 +144,26 @@ TEST(Export, UmlautsAreWrittenAsTheLocaleWritesText) {
     EXPECT_EQ(file.back(), '\n');
 }
 
+// The list is as private as the account; a FIFO at its name is told and stays a FIFO.
+TEST(Export, ANewListTakesTheAccountsModeAndNoFifoIsReplaced) {
+    Scenario s;
+    StartOn(s, NumberedBookings(2));
+    chmod(s.Path("KONTO.KON").c_str(), 0600);
+    PickPrint(s, 2, 3);
+    s.WaitIdle();
+    struct stat st {};
+    ASSERT_EQ(stat(s.Path("KONTO.TXT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    ASSERT_EQ(unlink(s.Path("KONTO.TXT").c_str()), 0);
+    ASSERT_EQ(mkfifo(s.Path("KONTO.TXT").c_str(), 0644), 0);
+    PickPrint(s, 2, 3);
+    s.WaitIdle();
+    EXPECT_TRUE(s.AnyRowContains("Keine gew\x94hnliche Datei")) << s.Dump();
+    ASSERT_EQ(lstat(s.Path("KONTO.TXT").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST(Export, DialogPlacesAndRefusesToBelowFrom) {
     Scenario s;
     StartOn(s, NumberedBookings(12));
@@ -178,7 +198,7 @@ TEST(Export, AFailedWriteSaysSoAndLeavesNoList) {
     const struct {
         int Code;
         const char* Shown;                 // cp437, as the box holds it
-    } cases[] = {{101, "Fehler beim Schreiben auf die Platte"}, {150, "Datentr\x84ger schreibgesch\x81tzt"}};
+    } cases[] = {{101, "Datentr\x84ger voll"}, {150, "Datentr\x84ger schreibgesch\x81tzt"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Code);
         Scenario s;
@@ -289,6 +309,7 @@ TEST(Printer, AFailureIsToldInFullInsideItsBox) {
     struct Case { const char* name; std::string target; int writeErr; const char* line2; };
     const Case cases[] = {
         {"a command that stops reading", "", EPIPE, "Befehl liest nicht mehr - Druck abgebrochen"},
+        {"a read-only target", "", EROFS, "Datentr\x84ger schreibgesch\x81tzt - abgebrochen"},
         {"a command ended by a signal",
          "|sh -c 'cat >/dev/null; kill -TERM $$' ein-recht-langer-name-des-druckers", 0,
          "Befehl endete: Signal 15 - Druck abgebrochen"},

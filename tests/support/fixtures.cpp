@@ -1,4 +1,5 @@
 #include "support/fixtures.h"
+#include <algorithm>
 #include <cmath>
 
 Real48 Money(double value) { return Real48::FromCents(std::llround(value * 100.0)); }
@@ -62,4 +63,18 @@ std::vector<uint8_t> DatFile(std::vector<StandingOrderEntry> slots, Real48 credi
 
 StandingOrderEntry DatSlot(const std::vector<uint8_t>& bytes, int k) {
     return DecodeStandingOrder(&bytes.at(static_cast<size_t>(k - 1) * StandingOrderRecordSize));
+}
+
+void PutTaggedField(uint8_t* record, const TaggedField& field, const std::vector<uint8_t>& value) {
+    uint8_t* at = record + field.At;
+    std::fill(at, at + field.Size, uint8_t{0});
+    std::copy(field.Tag.begin(), field.Tag.end(), at);
+    std::copy(value.begin(), value.end(), at + 3);
+    uint16_t crc = 0xFFFF;
+    for (int i = 0; i < field.Size - 2; ++i) {
+        crc ^= static_cast<uint16_t>(at[i] << 8);
+        for (int bit = 0; bit < 8; ++bit) crc = static_cast<uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
+    }
+    at[field.Size - 2] = static_cast<uint8_t>(crc & 0xFF);
+    at[field.Size - 1] = static_cast<uint8_t>(crc >> 8);
 }

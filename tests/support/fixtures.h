@@ -27,3 +27,7 @@ StandingOrderEntry Order(const std::string& kürzel, const std::string& klartext
 std::vector<uint8_t> DatFile(const std::vector<StandingOrderEntry>& slots);
 std::vector<uint8_t> DatFile(std::vector<StandingOrderEntry> slots, Real48 creditLimit);
 StandingOrderEntry DatSlot(const std::vector<uint8_t>& bytes, int k);      // 1-based
+
+// A tagged setting written into a record as the reserved bytes hold it: tag, value (zeros up
+// to the field's end), CRC-16/CCITT over both, computed here independently of the program.
+void PutTaggedField(uint8_t* record308, const TaggedField& field, const std::vector<uint8_t>& value);
