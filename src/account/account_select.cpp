@@ -92,8 +92,8 @@ void NewAccountName() {
         std::string name = typed + ".KON";
         if (!Exist(name)) {
             // The file is created in capitals, as the DOS file system stored every name.
-            // Locked on into the entry.
-            SwitchAccount({.Name = name, .File = UpperName(name), .Create = true, .Lock = true});
+            // Locked on into the entry; refused, no file was made.
+            if (!SwitchAccount({.Name = name, .File = UpperName(name), .Create = true, .Lock = true})) SetChoicePick(3);
             return;
         }
         OpenDialogWindow({.X1 = 14, .Y1 = 11, .X2 = 66, .Y2 = 14, .Fg = 140, .Bg = 1, .Border = 2,
@@ -117,7 +117,7 @@ void NewAccountName() {
         AccountFiles old = AccountFilesOf(name);
         for (const std::string& file : old.All())
             if (file != old.Account && FileExists(file)) DeleteFile(file);
-        SwitchAccount({.Name = name, .File = {}, .Create = true, .Lock = true});
+        if (!SwitchAccount({.Name = name, .File = {}, .Create = true, .Lock = true})) SetChoicePick(3);
         return;
     }
 }
