@@ -16,7 +16,7 @@ wait_for_text "Please enlarge the window to at least 80x25"
 
 # Keys typed at the notice would act on a screen the user cannot see: q would quit, J confirm.
 keys q Enter
-sleep 0.3
+wait_until "$E2E_WAIT" input_taken || fail "the keys typed at the notice were not read"
 [ -f "$E2E_DIR/rc" ] && fail "a key typed at the notice ended the program"
 
 tm resize-window -t "$E2E_SESSION" -x 80 -y 25
@@ -28,7 +28,7 @@ screen_has "Neu" && fail "a key typed at the notice opened a menu"
 [ "$(screen_row 1 | cut -c1-60)" = "$(printf '%s' "$row1" | cut -c1-60)" ] || fail "row 1 after resize"
 
 tm resize-window -t "$E2E_SESSION" -x 100 -y 30
-wait_until 10 test "$(screen_row 26 | tr -d ' ')" = "" || fail "row 26 not blank"
+wait_until "$E2E_WAIT" test "$(screen_row 26 | tr -d ' ')" = "" || fail "row 26 not blank"
 [ "$(screen_row 25 | cut -c1-80)" = "$row25" ] || fail "row 25 in a larger window: $(screen_row 25)"
 
 keys q
