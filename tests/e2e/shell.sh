@@ -112,7 +112,7 @@ for comspec in "$E2E_DIR/fehlt" "$E2E_DIR/dir" "$E2E_DIR/plain"; do
     open_diverses_entry 3
     wait_for_text "OS-Shell"
     keys Enter
-    keys Down                              # read after the failed start, in the foreground
+    keys Down                              # handled after the failed start, as is the Esc below
     wait_until "$E2E_WAIT" bash -c "tmux -L '$E2E_SOCKET' capture-pane -t '$E2E_SESSION' -N -e -p | sed -n 9p |
         grep -qF '$(printf '\033')[93m$(printf '\033')[45m Editor '" ||
         fail "menu does not take keys after COMSPEC=$comspec"
