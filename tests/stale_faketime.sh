@@ -6,7 +6,7 @@ SCRIPT=$(readlink -f "$(dirname "$0")/../scripts/stale-faketime")
 DIR=$(mktemp -d)
 trap 'rm -rf "$DIR"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
-export FINOZA_SHM_DIR=$DIR/shm TMPDIR=$DIR
+export FINOZA_SHM_DIR=$DIR/shm
 mkdir "$FINOZA_SHM_DIR"
 echo someone >"$FINOZA_SHM_DIR/faketime_shm_1010"   # a live wrapper's, say
 

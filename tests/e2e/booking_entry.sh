@@ -8,9 +8,7 @@ E2E_CWD=$DIR/konten
 
 screen() { tm capture-pane -t "$E2E_SESSION" -p; }
 row() { screen | sed -n "${1}p"; }
-lacks() { ! screen_has "$1"; }
 wait_for() { wait_for_text "$1"; }
-wait_gone() { wait_until 10 lacks "$1" || fail "still on the screen: $1"; }
 
 # The dates: with a faked clock the year is 1995 and Return keeps the preset year of the field.
 if have_fake_clock; then
@@ -83,7 +81,7 @@ has_bytes PELTO.KON "Gehalt" && has_bytes PELTO.KON "Miete" || fail "purposes mi
 keys Escape
 wait_gone "Einlesen"
 keys q
-wait_until 10 test -f "$DIR/rc" || fail "the program did not end"
+wait_until "$E2E_WAIT" test -f "$DIR/rc" || fail "the program did not end"
 [ "$(cat "$DIR/rc")" = 0 ] || fail "exit status $(cat "$DIR/rc") after Quit"
 
 # --- SIGTERM while booking 4 is typed keeps booking 3 ----------------------------------------
@@ -97,7 +95,7 @@ wait_for "Strom"
 keys 0 7
 wait_for "07.__."
 kill -TERM "$(program_pid)"
-wait_until 10 test -f "$DIR/rc" || fail "the program did not end on SIGTERM"
+wait_until "$E2E_WAIT" test -f "$DIR/rc" || fail "the program did not end on SIGTERM"
 [ "$(cat "$DIR/rc")" = 143 ] || fail "exit status $(cat "$DIR/rc") after SIGTERM"
 [ "$(file_size PELTO.KON)" = 159 ] || fail "PELTO.KON has $(file_size PELTO.KON) bytes, not 159"
 has_bytes PELTO.KON "Strom" || fail "booking 3 was not saved"

@@ -83,6 +83,10 @@ WRAP
 }
 E2E_RUNS=0
 
+# How long a wait for a state may take before the test fails: long, as a loaded machine may
+# be slow; a test that passes never waits that long.
+E2E_WAIT=30
+
 # wait_until SECONDS COMMAND...: polls COMMAND until it succeeds.
 wait_until() {
     local deadline=$((SECONDS + $1))
@@ -94,9 +98,21 @@ wait_until() {
 }
 
 screen_has() { tm capture-pane -t "$E2E_SESSION" -p | grep -qF -- "$1"; }
-wait_for_text() { wait_until 10 screen_has "$1" || fail "timed out waiting for: $1"; }
-wait_for_end() { wait_until 10 test -f "$E2E_DIR/rc" || fail "the program did not end"; }
-program_pid() { wait_until 10 test -s "$E2E_DIR/pid" || fail "no pid"; cat "$E2E_DIR/pid"; }
+lacks() { ! screen_has "$1"; }
+wait_for_text() { wait_until "$E2E_WAIT" screen_has "$1" || fail "timed out waiting for: $1"; }
+wait_gone() { wait_until "$E2E_WAIT" lacks "$1" || fail "still on the screen: $1"; }
+wait_for_end() { wait_until "$E2E_WAIT" test -f "$E2E_DIR/rc" || fail "the program did not end"; }
+program_pid() { wait_until "$E2E_WAIT" test -s "$E2E_DIR/pid" || fail "no pid"; cat "$E2E_DIR/pid"; }
+# The program has read every key sent to it: none waits unread in its terminal.
+input_taken() {
+    local tty
+    tty=$(tm display-message -t "$E2E_SESSION" -p '#{pane_tty}')
+    [ "$(perl -e 'use Fcntl; require "sys/ioctl.ph";
+        sysopen(my $t, $ARGV[0], O_RDONLY | O_NOCTTY | O_NONBLOCK) or die "$ARGV[0]: $!\n";
+        my $n = pack("i", 0);
+        ioctl($t, FIONREAD(), $n) or die "FIONREAD: $!\n";
+        print unpack("i", $n)' "$tty")" = 0 ]
+}
 screen_row() { tm capture-pane -t "$E2E_SESSION" -N -p | sed -n "${1}p"; }
 screen_row_escaped() { tm capture-pane -t "$E2E_SESSION" -N -e -p | sed -n "${1}p"; }
 pane_flags() {

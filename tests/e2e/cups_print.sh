@@ -87,8 +87,9 @@ wait_for_text "Auf Drucker"
 keys Enter
 wait_for_text "Von - Bis"
 keys End Enter
+wait_gone "Von - Bis"
 keys Escape
-sleep 0.2
+wait_gone "Info-Stat."                     # the menu closed: q is no Alt-q with the Esc
 keys q
 wait_for_end
 [ "$(cat "$E2E_DIR/rc")" = 0 ] || fail "exit status $(cat "$E2E_DIR/rc") after Quit"

@@ -17,7 +17,7 @@ wait_for_text "Spalte"
 # so expect_cols waits a moment for the text.
 cols() { local r; r=$(screen_row "$1"); printf '%s' "${r:$(($2 - 1)):$3}"; }
 cols_are() { [ "$(cols "$1" "$2" "${#4}")" = "$4" ]; }
-expect_cols() { wait_until 5 cols_are "$@" || fail "row $1 from column $2: '$(cols "$1" "$2" "${#4}")' instead of '$4'"; }
+expect_cols() { wait_until "$E2E_WAIT" cols_are "$@" || fail "row $1 from column $2: '$(cols "$1" "$2" "${#4}")' instead of '$4'"; }
 
 row=$(screen_row 6)
 [ "${row:2:1}" = "┌" ] && [ "${row:76:1}" = "┐" ] || fail "frame: '$row'"
@@ -41,7 +41,7 @@ expect_cols 7 18 - "Spalte 11 "
 keys C-PgDn
 wait_for_text "Zeile 3 "
 cursor_at() { [ "$(tm display-message -t "$E2E_SESSION" -p '#{cursor_x},#{cursor_y}')" = "$1" ]; }
-wait_until 5 cursor_at 15,9 ||
+wait_until "$E2E_WAIT" cursor_at 15,9 ||
     fail "cursor after ^Q C: $(tm display-message -t "$E2E_SESSION" -p '#{cursor_x},#{cursor_y}')"
 keys C-PgUp
 
@@ -62,7 +62,7 @@ keys Escape
 wait_for_text "Speichern (J/N) ==>"
 keys j
 editor_closed() { ! screen_has "TextEditor"; }
-wait_until 5 editor_closed || fail "the editor did not close"
+wait_until "$E2E_WAIT" editor_closed || fail "the editor did not close"
 [ "$(od -An -c "$E2E_DIR/work/brief.txt" | tr -d ' \n')" = 'HalloWelt\r\nTab\there001\r\nHalloletzteZeile' ] ||
     fail "saved: $(od -c "$E2E_DIR/work/brief.txt")"
 
@@ -84,7 +84,7 @@ keys j
 wait_until 5 editor_closed || fail "the editor did not close"
 cmp -s "$E2E_DIR/work/linux.txt" "$E2E_DIR/linux.orig" || fail "linux.txt changed: $(od -c "$E2E_DIR/work/linux.txt")"
 keys Escape
-sleep 0.2
+wait_gone "OS-Shell"                       # the menu closed: q is no Alt-q with the Esc
 keys q
 wait_for_end
 echo "PASS"

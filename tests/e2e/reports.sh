@@ -8,8 +8,6 @@ mkdir "$DIR/konten"
 E2E_CWD=$DIR/konten
 
 row() { screen_row "$1" | sed 's/ *$//'; }
-lacks() { ! screen_has "$1"; }
-wait_gone() { wait_until 10 lacks "$1" || fail "still on the screen: $1"; }
 expect_row() { [ "$(row "$1")" = "$2" ] || fail "row $1 is '$(row "$1")', expected '$2'"; }
 
 # Three bookings of December 2026: Gehalt 2500, Miete 850, Strom 45.50.
@@ -47,9 +45,10 @@ print_all() {
     keys End Enter
     wait_gone "Von - Bis"
 }
+# Esc closes the menu; q only once it is gone, or both may come as one Alt-q.
 quit() {
     keys Escape
-    sleep 0.2
+    wait_gone "Info-Stat."
     keys q
 }
 
@@ -127,7 +126,7 @@ start "$DIR/konten/stall.fifo"
 print_all
 kill -TERM "$(program_pid)"
 wait_for_text "Der Drucker arbeitet noch"
-wait_until 10 test -f "$DIR/rc" || fail "the program did not end after SIGTERM"
+wait_until "$E2E_WAIT" test -f "$DIR/rc" || fail "the program did not end after SIGTERM"
 [ "$(cat "$DIR/rc")" = 143 ] || fail "exit status $(cat "$DIR/rc") after SIGTERM"
 cmp -s "$DIR/before" "$DIR/after" || fail "the terminal was not given back"
 cmp -s "$DIR/konten/KONTO.KON" "$DIR/original" || fail "the account changed"

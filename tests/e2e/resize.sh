@@ -16,7 +16,7 @@ wait_for_text "Please enlarge the window to at least 80x25"
 
 # Keys typed at the notice would act on a screen the user cannot see: q would quit, J confirm.
 keys q Enter
-sleep 0.3
+wait_until "$E2E_WAIT" input_taken || fail "the keys typed at the notice were not read"
 [ -f "$E2E_DIR/rc" ] && fail "a key typed at the notice ended the program"
 
 tm resize-window -t "$E2E_SESSION" -x 80 -y 25
@@ -30,7 +30,7 @@ now1=$(screen_row 1)
 [ "${now1:0:60}" = "${row1:0:60}" ] || fail "row 1 after resize: $now1"
 
 tm resize-window -t "$E2E_SESSION" -x 100 -y 30
-wait_until 10 test "$(screen_row 26 | tr -d ' ')" = "" || fail "row 26 not blank"
+wait_until "$E2E_WAIT" test "$(screen_row 26 | tr -d ' ')" = "" || fail "row 26 not blank"
 wide25=$(screen_row 25)
 [ "${wide25:0:80}" = "$row25" ] || fail "row 25 in a larger window: $wide25"
 [ "$(tm display -p -t "$E2E_SESSION" '#{window_width}x#{window_height}')" = 100x30 ] ||

@@ -34,13 +34,12 @@ wait_for_text "Version 1.5"
 pid=$(program_pid)
 open_diverses_entry 3
 wait_for_text "OS-Shell"
-sleep 0.3
+wait_until "$E2E_WAIT" bar_on_shell || fail "bar not on OS-Shell: $(screen_row_escaped 8 | cat -v)"
 before=$(program_screen)
-bar_on_shell || fail "bar not on OS-Shell: $(screen_row_escaped 8 | cat -v)"
 
 # The shell: normal screen, cursor shown, the hint centred on row 2, the prompt below it.
 keys Enter
-wait_until 10 in_shell || fail "no shell prompt"
+wait_until "$E2E_WAIT" in_shell || fail "no shell prompt"
 [ "$(row_text 2)" = "$(printf '%25s' '')$hint" ] || fail "hint row: '$(row_text 2)'"
 [ "$(row_text 3)" = "shell>" ] || fail "prompt row: '$(row_text 3)'"
 [ -z "$(screen_row 1 | tr -d ' ')" ] || fail "row 1 not blank: '$(screen_row 1)'"
@@ -51,25 +50,26 @@ case "$(screen_row_escaped 2)" in
 esac
 
 keys 'echo $((6 * 7)) > antwort.txt' Enter
-wait_until 10 test -s "$E2E_CWD/antwort.txt" || fail "typed command did not run"
+wait_until "$E2E_WAIT" test -s "$E2E_CWD/antwort.txt" || fail "typed command did not run"
 [ "$(cat "$E2E_CWD/antwort.txt")" = 42 ] || fail "antwort.txt: $(cat "$E2E_CWD/antwort.txt")"
 screen_has 'shell> echo $((6 * 7)) > antwort.txt' || fail "typing not echoed"
 
 # ^C reaches the shell's command, not the program.
 keys 'sleep 30' Enter
-sleep 0.3
+sleeping() { [ "$(tm display-message -t "$E2E_SESSION" -p '#{pane_current_command}')" = sleep ]; }
+wait_until "$E2E_WAIT" sleeping || fail "sleep 30 did not start"
 keys C-c
 keys 'echo unterbrochen$((1 + 1))' Enter
 wait_for_text "unterbrochen2"              # well before the 30 seconds
 keys 'echo $$ > shell.pid' Enter
-wait_until 10 test -s "$E2E_CWD/shell.pid" || fail "no shell pid"
+wait_until "$E2E_WAIT" test -s "$E2E_CWD/shell.pid" || fail "no shell pid"
 kill -0 "$pid" 2>/dev/null || fail "the program died of ^C"
 
 # A resize while in the shell; exit: the screen is back, drawn at the top left.
 tm resize-window -t "$E2E_SESSION" -x 100 -y 30
 keys 'exit' Enter
-wait_until 10 back_in_program || fail "program screen not back after exit"
-wait_until 5 same_screen || fail "screen after the shell differs:
+wait_until "$E2E_WAIT" back_in_program || fail "program screen not back after exit"
+wait_until "$E2E_WAIT" same_screen || fail "screen after the shell differs:
 $(diff <(echo "$before") <(program_screen))"
 [ -z "$(screen_row 26 | tr -d ' ')" ] || fail "row 26 not blank"
 bar_on_shell || fail "bar not back on OS-Shell: $(screen_row_escaped 8 | cat -v)"
@@ -78,12 +78,12 @@ tm resize-window -t "$E2E_SESSION" -x 80 -y 25
 
 # Too small on return: the notice, then the screen once it fits again.
 keys Enter
-wait_until 10 in_shell || fail "no shell prompt the second time"
+wait_until "$E2E_WAIT" in_shell || fail "no shell prompt the second time"
 tm resize-window -t "$E2E_SESSION" -x 70 -y 20
 keys 'exit' Enter
 wait_for_text "Bitte das Fenster auf mindestens 80x25"
 tm resize-window -t "$E2E_SESSION" -x 80 -y 25
-wait_until 5 same_screen || fail "screen after enlarging differs:
+wait_until "$E2E_WAIT" same_screen || fail "screen after enlarging differs:
 $(diff <(echo "$before") <(program_screen))"
 bar_on_shell || fail "bar not back on OS-Shell: $(screen_row_escaped 8 | cat -v)"
 
@@ -91,14 +91,14 @@ bar_on_shell || fail "bar not back on OS-Shell: $(screen_row_escaped 8 | cat -v)
 # with it, and the terminal has its modes of before.
 rm -f "$E2E_CWD/shell.pid"
 keys Enter
-wait_until 10 in_shell || fail "no shell prompt the third time"
+wait_until "$E2E_WAIT" in_shell || fail "no shell prompt the third time"
 keys 'echo $$ > shell.pid' Enter
-wait_until 10 test -s "$E2E_CWD/shell.pid" || fail "no shell pid"
+wait_until "$E2E_WAIT" test -s "$E2E_CWD/shell.pid" || fail "no shell pid"
 shellpid=$(cat "$E2E_CWD/shell.pid")
 kill -HUP "$pid"
 wait_for_end
 [ "$(cat "$E2E_DIR/rc")" = 129 ] || fail "exit status after SIGHUP: $(cat "$E2E_DIR/rc")"
-wait_until 5 bash -c "! kill -0 $shellpid 2>/dev/null" || fail "the shell outlived the program"
+wait_until "$E2E_WAIT" bash -c "! kill -0 $shellpid 2>/dev/null" || fail "the shell outlived the program"
 cmp -s "$E2E_DIR/before" "$E2E_DIR/after" || fail "terminal modes not given back"
 
 # An interpreter that cannot start: the menu comes back and still takes keys (the failed
@@ -112,14 +112,13 @@ for comspec in "$E2E_DIR/fehlt" "$E2E_DIR/dir" "$E2E_DIR/plain"; do
     open_diverses_entry 3
     wait_for_text "OS-Shell"
     keys Enter
-    sleep 0.5
-    keys Down
-    wait_until 5 bash -c "tmux -L '$E2E_SOCKET' capture-pane -t '$E2E_SESSION' -N -e -p | sed -n 9p |
+    keys Down                              # handled after the failed start, as is the Esc below
+    wait_until "$E2E_WAIT" bash -c "tmux -L '$E2E_SOCKET' capture-pane -t '$E2E_SESSION' -N -e -p | sed -n 9p |
         grep -qF '$(printf '\033')[93m$(printf '\033')[45m Editor '" ||
         fail "menu does not take keys after COMSPEC=$comspec"
     kill -0 "$pid" 2>/dev/null || fail "the program ended after COMSPEC=$comspec"
     keys Escape
-    sleep 0.2
+    wait_gone "OS-Shell"
     keys q
     wait_for_end
     [ "$(cat "$E2E_DIR/rc")" = 0 ] || fail "exit status after COMSPEC=$comspec: $(cat "$E2E_DIR/rc")"
@@ -151,10 +150,10 @@ if have_fake_clock; then
     *) fail "column heading colours: $(screen_row_escaped 9 | cat -v)" ;;
     esac
     keys Escape
-    wait_until 5 bash -c "! tmux -L '$E2E_SOCKET' capture-pane -t '$E2E_SESSION' -p | grep -q 'August, 2026'" ||
+    wait_until "$E2E_WAIT" bash -c "! tmux -L '$E2E_SOCKET' capture-pane -t '$E2E_SESSION' -p | grep -q 'August, 2026'" ||
         fail "Esc did not close the calendar"
     keys Escape
-    sleep 0.2
+    wait_gone "OS-Shell"
     keys q
     wait_for_end
 fi

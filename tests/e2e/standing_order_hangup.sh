@@ -16,7 +16,7 @@ keys -l 7
 keys Enter Down
 # The bar (white on red) on the first entry: the credit limit has been taken.
 bar_on_entry() { screen_row_escaped 10 | grep -qF $'\033[41m'; }
-wait_until 10 bar_on_entry || fail "the bar did not move: $(screen_row_escaped 10 | cat -v)"
+wait_until "$E2E_WAIT" bar_on_entry || fail "the bar did not move: $(screen_row_escaped 10 | cat -v)"
 kill -HUP "$(program_pid)"
 wait_for_end
 [ "$(cat "$E2E_DIR/rc")" = 129 ] || fail "exit status $(cat "$E2E_DIR/rc") after SIGHUP"

@@ -56,7 +56,7 @@ opens() {
     E2E_CWD=$E2E_DIR/konten E2E_ARGS=$name start_program
     wait_for_text "Version 1.5"
     menu 2 2
-    wait_until 10 screen_has "» $title «" || fail "$name: no booking entry for $file"
+    wait_until "$E2E_WAIT" screen_has "» $title «" || fail "$name: no booking entry for $file"
     screen_has "Erst ein Konto" && fail "$name: $file was not opened"
     return 0
 }

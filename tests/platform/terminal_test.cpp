@@ -86,11 +86,11 @@ public:
         ASSERT_EQ(write(Master, bytes.data(), bytes.size()), ssize_t(bytes.size()));
     }
 
-    // Pumps until `done` holds; false after 10 s (the test then fails).
+    // Pumps until `done` holds; false after 30 s without a sign of life (the test then fails).
     bool PumpUntil(const std::function<bool()>& done) {
         for (int rounds = 0; !done(); ++rounds) {
             pollfd fds[3] = {{Master, POLLIN, 0}, {Report, POLLIN, 0}, {Alive, POLLIN, 0}};
-            if (poll(fds, 3, 10000) <= 0) return false;
+            if (poll(fds, 3, 30000) <= 0) return false;
             char buf[4096];
             if (fds[0].revents & POLLIN) {
                 ssize_t n = read(Master, buf, sizeof buf);

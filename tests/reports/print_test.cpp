@@ -77,14 +77,22 @@ void Quit(Scenario& s) {
     s.WaitIdle();
 }
 
-// A real command ends in its own time, and a wait on it counts as idle once it has taken
-// nothing for a while: look again until the text shows, at most 5 s.
-bool ShowsSoon(Scenario& s, std::string_view text) {
-    for (int i = 0; i < 100 && !s.AnyRowContains(text) && !s.Ended(); ++i) {
+// A real target takes its print in its own time, and a wait on it counts as idle once it has
+// taken nothing for a while, which a loaded machine makes longer: look again until `done`, at
+// most 30 s.
+template <typename Done>
+bool Soon(Scenario& s, Done done) {
+    for (int i = 0; i < 600 && !done(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         s.WaitIdle();
     }
-    return s.AnyRowContains(text);
+    return done();
+}
+bool ShowsSoon(Scenario& s, std::string_view text) {
+    return Soon(s, [&] { return s.AnyRowContains(text) || s.Ended(); }) && s.AnyRowContains(text);
+}
+bool EndsSoon(Scenario& s) {
+    return Soon(s, [&] { return s.Ended(); });
 }
 }  // namespace
 
@@ -230,7 +238,7 @@ TEST(Printer, ToAFileTargetWithThePclSequences) {
     s.Type("3\r");
     s.WaitIdle();
     Quit(s);
-    ASSERT_TRUE(s.Ended());
+    ASSERT_TRUE(EndsSoon(s)) << s.Dump();
     EXPECT_EQ(AsText(s.ReadFile("druck.prn")),
               PrinterHeader + Lines(Three(), 1, 3) + PrinterHeader + Lines(Three(), 3, 3));
 }
@@ -259,7 +267,7 @@ TEST(Printer, ToACommandWithItsWordsOrThroughTheShellAsTextUnlessPclIsAsked) {
         PickPrint(s, 1, 3);
         s.WaitIdle();
         Quit(s);
-        ASSERT_TRUE(s.Ended()) << s.Dump();
+        ASSERT_TRUE(EndsSoon(s)) << s.Dump();
         EXPECT_EQ(s.ExitCode(), 0);
         EXPECT_EQ(AsText(s.ReadFile(c.file)), c.want);
     }
@@ -342,30 +350,23 @@ TEST(Printer, AFailureIsToldInFullInsideItsBox) {
 TEST(Printer, ACommandFailingAtItsEndCostsNoPrintQueuedMeanwhile) {
     Scenario s;
     // The first run takes its whole print, says so once its input has ended (the print thread
-    // is closing it), waits long enough for the second print to queue behind it and fails;
-    // later runs succeed.
+    // is closing it), waits until the second print has queued behind it and fails; later runs
+    // succeed.
     setenv("FINOZA_PRINTER",
            "|sh -c 'if [ -e erster ]; then cat >> out.prn; else : > erster; cat >/dev/null; : > gelesen; "
-           "sleep 2; exit 3; fi'", 1);
+           "while [ ! -e weiter ]; do sleep 0.05; done; exit 3; fi'", 1);
     StartOn(s, Three());
     PickPrint(s, 1, 3);
     s.WaitIdle();
     // A print started before that would still go to the first run, as one stream.
-    for (int look = 0; look < 200 && !s.FileExists("gelesen"); ++look)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    ASSERT_TRUE(s.FileExists("gelesen"));
+    ASSERT_TRUE(Soon(s, [&] { return s.FileExists("gelesen"); }));
     PickPrint(s, 1, 3);                    // queued while the first run still ends
     s.WaitIdle();
+    s.WriteFile("weiter", {});
     Quit(s);
-    const std::string failure = "Befehl endete mit Code 3 - Druck abgebrochen";
-    for (int look = 0; look < 100 && !s.AnyRowContains(failure); ++look) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        s.WaitIdle();
-    }
-    EXPECT_TRUE(s.AnyRowContains(failure)) << s.Dump();
+    EXPECT_TRUE(ShowsSoon(s, "Befehl endete mit Code 3 - Druck abgebrochen")) << s.Dump();
     s.Press(K::Enter);
-    s.WaitIdle();
-    ASSERT_TRUE(s.Ended()) << s.Dump();
+    ASSERT_TRUE(EndsSoon(s)) << s.Dump();
     EXPECT_EQ(AsText(s.ReadFile("out.prn")), FileHeader + Lines(Three(), 1, 3, "\n"));
 }
 
@@ -439,8 +440,7 @@ TEST(Printer, AStalledTargetHoldsTheWriterOnlyOnceTheRingIsFull) {
     EXPECT_FALSE(s.Ended());
 
     std::string received = ReadToEnd(fifo);   // everything printed, the target closed
-    s.WaitIdle();
-    EXPECT_TRUE(s.AnyRowContains("Abk\x81rzungen")) << s.Dump();
+    EXPECT_TRUE(ShowsSoon(s, "Abk\x81rzungen")) << s.Dump();
     EXPECT_EQ(received, PrinterHeader + Lines(records, 1, 3) + PrinterHeader + Lines(records, 1, 600));
 }
 
@@ -456,8 +456,7 @@ TEST(Printer, QuitWaitsUntilTheFifoReaderHasDrainedIt) {
     EXPECT_FALSE(s.Ended());
     EXPECT_TRUE(s.AnyRowContains("Der Drucker arbeitet noch: ")) << s.Dump();
     std::string received = ReadToEnd(fifo);
-    s.WaitIdle();
-    ASSERT_TRUE(s.Ended());
+    ASSERT_TRUE(EndsSoon(s)) << s.Dump();
     EXPECT_EQ(s.ExitCode(), 0);
     EXPECT_EQ(received, PrinterHeader + Lines(Three(), 1, 3));
 }

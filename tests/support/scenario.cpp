@@ -154,7 +154,7 @@ void Scenario::Pick(int heading, int item) {
 }
 
 void Scenario::WaitIdle() {
-    if (!Platform.WaitIdle(5000)) ADD_FAILURE() << "program did not become idle\n" << Dump();
+    if (!Platform.WaitIdle(30000)) ADD_FAILURE() << "program did not become idle within 30 s\n" << Dump();
 }
 
 bool Scenario::Ended() { return Platform.Ended(); }

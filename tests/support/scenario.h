@@ -34,7 +34,7 @@ public:
     void Press(K key, int times = 1);
     void Raw(uint8_t ch);                   // one raw character (Ctrl codes too)
     void Pick(int heading, int item);       // walks the main menu from the bar's first heading
-    void WaitIdle();                        // until the program waits on an empty queue (5 s)
+    void WaitIdle();                        // until the program waits on an empty queue (30 s)
     bool Ended();                           // the routine has returned or the program exited
     int ExitCode() const;                   // -1 while running
     void AdvanceSeconds(int seconds);
