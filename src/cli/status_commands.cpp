@@ -22,7 +22,7 @@ int Status(const Io& io, const Request& q) {
     if (q.Format == "tsv") {
         io.Out << "konto\t" << Utf8Text(a.File) << "\nbuchungen\t" << count << "\nfrei\t"
                << std::max(0, BookingCapacity - count) << "\nkontostand\t" << Amount(balance) << "\ndatum\t"
-               << lastDate << "\nkreditlimit\t" << Amount(CreditLimit()) << "\n";
+               << lastDate << "\nkreditlimit\t" << Amount(CreditLimit()) << "\nwaehrung\t" << CurrencyLabel() << "\n";
         DueTsv(io, pass);
         return 0;
     }

@@ -332,6 +332,8 @@ TEST(Companion, TheAccountsCurrencyComesFromItsSlotFile) {
     Result status = Companion({"--status", "konto"});
     EXPECT_NE(status.Out.find("Kontostand:   4982.00 EUR am 05.01.1995\nKreditlimit:  4500.00 EUR\n"),
               std::string::npos) << status.Out;
+    EXPECT_EQ(Lines(Companion({"--status", "konto", "--format=tsv"}).Out, "waehrung\t"),
+              std::vector<std::string>{"waehrung\tEUR"});
     Result journal = Companion({"--export", "journal", "KONTO", "--bis", "1"});
     EXPECT_NE(journal.Out.find("Aktiva:Konto:KONTO  5000.00 EUR\n    Einnahmen  -5000.00 EUR\n"), std::string::npos)
         << journal.Out;
@@ -346,6 +348,8 @@ TEST(Companion, TheAccountsCurrencyComesFromItsSlotFile) {
     EXPECT_NE(check.Out.find("Dauerauftrag 1: W\xC3\xA4hrung ist besch\xC3\xA4" "digt"), std::string::npos) << check.Out;
     EXPECT_EQ(s.ReadFile("KONTO.DAT"), dat);
     EXPECT_NE(Companion({"--status", "konto"}).Out.find("4982.00 DM am"), std::string::npos);
+    EXPECT_EQ(Lines(Companion({"--status", "konto", "--format=tsv"}).Out, "waehrung\t"),
+              std::vector<std::string>{"waehrung\tDM"});
 }
 
 TEST(Companion, RestoreWithoutABackupSaysSo) {
