@@ -223,11 +223,17 @@ TEST(Companion, ASecondWriterIsToldTheAccountIsInUse) {
     auto before = Snapshot(s);
     Result r = Companion({"--book-due", "KONTO"});
     Result repair = Companion({"--check", "KONTO", "--repair"});
+    Result currency = Companion({"--currency", "EUR", "KONTO"});
+    Result convert = Companion({"--convert-euro", "KONTO"});
     ASSERT_EQ(write(done[1], &byte, 1), 1);
     waitpid(child, nullptr, 0);
     EXPECT_EQ(r.Code, 1);
     EXPECT_NE(r.Err.find("anderen Programm"), std::string::npos) << r.Err;
     EXPECT_EQ(repair.Code, 1);
+    for (const Result& refused : {currency, convert}) {
+        EXPECT_EQ(refused.Code, 1);
+        EXPECT_NE(refused.Err.find("anderen Programm"), std::string::npos) << refused.Err;
+    }
     EXPECT_EQ(Snapshot(s), before);
     EXPECT_EQ(Companion({"--book-due", "KONTO"}).Code, 0) << "free again";
 }
@@ -487,6 +493,13 @@ TEST(Companion, BadAccountsGetAMessageAndNothingIsWritten) {
         {"restore, directory", {"--restore", "ORDNER"}, 1, "Verzeichnis"},
         {"book-due, slots of a case twin", {"--book-due", "geld.kon"}, 1, "geh\xC3\xB6rt einem anderen Konto"},
         {"book-due, slots in two spellings", {"--book-due", "HAUS"}, 1, "mehrere Dauerauftragsdateien"},
+        {"currency, missing", {"--currency", "EUR", "FEHLT"}, 1, "nicht gefunden"},
+        {"currency, short slots", {"--currency", "EUR", "SLOTS"}, 1, "SLOTS.DAT ist k\xC3\xBCrzer als 30"},
+        {"convert, missing", {"--convert-euro", "FEHLT"}, 1, "nicht gefunden"},
+        {"convert, directory", {"--convert-euro", "ORDNER"}, 1, "Verzeichnis"},
+        {"convert, truncated", {"--convert-euro", "KURZ"}, 1, "Pr\xC3\xBC" "fung findet 1 Fehler, nichts umgerechnet"},
+        {"convert, short slots", {"--convert-euro", "SLOTS"}, 1, "k\xC3\xBCrzer als 30"},
+        {"convert, slots of a case twin", {"--convert-euro", "geld.kon"}, 1, "geh\xC3\xB6rt einem anderen Konto"},
     };
     Scenario s;
     std::vector<uint8_t> kurz = Kon(Salary);
@@ -515,6 +528,8 @@ TEST(Companion, ConflictingOptionsGiveTheUsageAndExitTwo) {
         {"--status", "KONTO", "--format=xml"}, {"--due", "KONTO", "--bis", "31.13.1995"}, {"--due", "KONTO", "--bis", "01.05.95"},
         {"--export", "csv", "KONTO", "--von", "3", "--bis", "2"}, {"--export", "csv", "KONTO", "--von", "x"},
         {"--status", "KONTO", "--von", "1"}, {"--check", "KONTO", "--frei"}, {"--export", "csv", "KONTO", "A", "B"},
+        {"--currency", "USD", "KONTO"}, {"--currency"}, {"--currency", "EUR"}, {"--convert-euro"},
+        {"--convert-euro", "A", "B"}, {"--convert-euro", "KONTO", "--repair"},
     };
     Scenario s;
     s.WriteFile("KONTO.KON", Kon(Salary));
@@ -630,4 +645,120 @@ TEST(Companion, RestoreUndoesABookDueAndASecondRestoreRedoesIt) {
     EXPECT_EQ(Companion({"--restore", "KONTO"}).Code, 0);
     EXPECT_EQ(s.ReadFile("KONTO.KON"), kon);
     EXPECT_EQ(s.ReadFile("KONTO.DAT"), dat);
+}
+
+// --currency changes the label and nothing else; a second call writes nothing.
+TEST(Companion, CurrencySetsOnlyTheLabel) {
+    Scenario s;
+    s.WriteFile("KONTO.KON", Kon(Salary));
+    const std::vector<uint8_t> dat = Dat({Due("Miete", "16.04.1995", "M", 650)}, 4500);
+    s.WriteFile("KONTO.DAT", dat);
+    Result set = Companion({"--currency", "eur", "KONTO"});
+    ASSERT_EQ(set.Code, 0) << set.Err;
+    EXPECT_EQ(Lines(set.Out).at(0), "KONTO.KON f\xC3\xBChrt jetzt EUR statt DM; die Betr\xC3\xA4ge bleiben, wie sie sind.");
+    EXPECT_EQ(s.ReadFile("KONTO.KON"), Kon(Salary));
+    std::vector<uint8_t> expected = dat;
+    PutTaggedField(expected.data(), CurrencyField, {3, 'E', 'U', 'R'});
+    EXPECT_EQ(s.ReadFile("KONTO.DAT"), expected);
+    EXPECT_NE(Companion({"--status", "KONTO"}).Out.find("4982.00 EUR am"), std::string::npos);
+
+    auto before = Snapshot(s);
+    Result again = Companion({"--currency", "EUR", "KONTO"});
+    EXPECT_EQ(again.Code, 0);
+    EXPECT_EQ(again.Out, "KONTO.KON f\xC3\xBChrt schon EUR, nichts ge\xC3\xA4ndert.\n");
+    EXPECT_EQ(Snapshot(s), before);
+
+    // A damaged setting reads as DM; setting DM writes a whole one.
+    std::vector<uint8_t> damaged = expected;
+    damaged[CurrencyField.At + 4] = 'X';
+    s.WriteFile("KONTO.DAT", damaged);
+    Result mended = Companion({"--currency", "DM", "KONTO"});
+    EXPECT_EQ(mended.Code, 0) << mended.Err;
+    EXPECT_NE(mended.Out.find("besch\xC3\xA4" "digt"), std::string::npos) << mended.Out;
+    EXPECT_EQ(Companion({"--check", "KONTO"}).Code, 0);
+    EXPECT_EQ(Lines(Companion({"--status", "KONTO", "--format=tsv"}).Out, "waehrung\t").at(0), "waehrung\tDM");
+
+    // Without a slot file: one with 30 empty slots, as the screens create it, and the label.
+    s.WriteFile("NEU.KON", Kon(Salary));
+    ASSERT_EQ(Companion({"--currency", "EUR", "NEU"}).Code, 0);
+    std::vector<uint8_t> fresh = Dat({}, 0);
+    PutTaggedField(fresh.data(), CurrencyField, {3, 'E', 'U', 'R'});
+    EXPECT_EQ(s.ReadFile("NEU.DAT"), fresh);
+}
+
+// The report's figures, the files written, what --status and a journal tool then see, a
+// refused second conversion, and --restore bringing back both DM files byte for byte.
+TEST(Companion, ConvertEuroReportsItsRoundingAndRestoreUndoesIt) {
+    Scenario s;
+    const std::vector<Booking> dm = {{"010195", "Gehalt", 500000, 0}, {"050195", "Miete", 0, 75541},
+                                     {"070195", "Zinsen", 120042, 0}, {"090195", "Porto", 0, 2}};
+    s.WriteFile("KONTO.KON", Kon(dm));
+    s.WriteFile("KONTO.DAT", Dat({Due("Miete", "05.05.1995", "M", 755.41)}, -2000));
+    const std::vector<uint8_t> kon = s.ReadFile("KONTO.KON"), dat = s.ReadFile("KONTO.DAT");
+    Result r = Companion({"--convert-euro", "konto"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(r.Out,
+              "KONTO.KON in Euro umgerechnet (1 EUR = 1,95583 DM): 4 Buchungen, 30 Eintr\xC3\xA4ge und das Kreditlimit.\n"
+              "Letzter Kontostand vorher:       5444.99 DM\n"
+              "direkt umgerechnet:              2783.98 EUR\n"
+              "Letzter Kontostand jetzt:        2783.99 EUR\n"
+              "Rundungsdifferenz:                  0.01 EUR\n"
+              "(jede Buchung ist f\xC3\xBCr sich auf den Cent gerundet, die Kette neu gerechnet)\n"
+              "Die vorige Fassung bleibt als Sicherung (finoza --restore konto macht es r\xC3\xBC" "ckg\xC3\xA4ngig).\n");
+    EXPECT_EQ(Companion({"--check", "KONTO"}).Code, 0) << "numbers and chain as the screens keep them";
+    Result status = Companion({"--status", "KONTO", "--format=tsv"});
+    EXPECT_EQ(Lines(status.Out, "kontostand\t").at(0), "kontostand\t2783.99");
+    EXPECT_EQ(Lines(status.Out, "kreditlimit\t").at(0), "kreditlimit\t-1022.58");
+    EXPECT_EQ(Lines(status.Out, "waehrung\t").at(0), "waehrung\tEUR");
+    EXPECT_EQ(DatSlot(s.ReadFile("KONTO.DAT"), 1).AUSGABEN, Real48::FromCents(38623));
+
+    if (system("ledger --version >/dev/null 2>&1") == 0 || system("hledger --version >/dev/null 2>&1") == 0) {
+        std::string tool = system("hledger --version >/dev/null 2>&1") == 0 ? "hledger" : "ledger";
+        ASSERT_EQ(Companion({"--export", "journal", "KONTO", "konto.journal"}).Code, 0);
+        FILE* pipe = popen((tool + " -f konto.journal balance Aktiva 2>&1").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buf[256];
+        while (fgets(buf, sizeof buf, pipe)) output += buf;
+        EXPECT_EQ(pclose(pipe), 0) << output;
+        EXPECT_NE(output.find("2783.99 EUR"), std::string::npos) << output;
+        fs::remove(s.Path("konto.journal"));
+    }
+
+    auto converted = Snapshot(s);
+    Result twice = Companion({"--convert-euro", "KONTO"});
+    EXPECT_EQ(twice.Code, 1);
+    EXPECT_NE(twice.Err.find("f\xC3\xBChrt schon EUR, nichts umgerechnet"), std::string::npos) << twice.Err;
+    EXPECT_EQ(Snapshot(s), converted);
+
+    ASSERT_EQ(Companion({"--restore", "KONTO"}).Code, 0);
+    EXPECT_EQ(s.ReadFile("KONTO.KON"), kon);
+    EXPECT_EQ(s.ReadFile("KONTO.DAT"), dat);
+}
+
+// A save that cannot be made leaves both files as they were, and no note: a full disk fails
+// the first file written, a read-only directory refuses its temporary file.
+TEST(Companion, ARewriteThatCannotBeSavedLeavesBothFiles) {
+    struct Failure { const char* name; const char* op; int code; const char* message; };
+    const Failure failures[] = {{"full disk", "commit", 101, "Platte voll"},
+                                {"read-only directory", "replace", 5, "Zugriff verweigert"}};
+    const std::vector<std::vector<std::string>> commands = {{"--currency", "EUR", "KONTO"}, {"--convert-euro", "KONTO"}};
+    static const Failure* failing = nullptr;
+    for (const Failure& f : failures)
+        for (const auto& args : commands) {
+            SCOPED_TRACE(std::string(f.name) + ", " + args[0]);
+            Scenario s;
+            s.WriteFile("KONTO.KON", Kon(Salary));
+            s.WriteFile("KONTO.DAT", Dat(Overdue));
+            auto before = Snapshot(s);
+            failing = &f;
+            SetFileFaultHook([](const char* op, const std::string&) {
+                return std::strcmp(op, failing->op) == 0 ? failing->code : 0;
+            });
+            Result r = Companion(args);
+            SetFileFaultHook(nullptr);
+            EXPECT_EQ(r.Code, 1);
+            EXPECT_NE(r.Err.find(f.message), std::string::npos) << r.Err;
+            EXPECT_EQ(Snapshot(s), before);
+        }
 }

@@ -1,0 +1,79 @@
+// --currency and --convert-euro: the account's currency set, or a DM book carried into euro;
+// both files saved as one pair, the state before kept as the backup pair.
+#include "account/account_pair.h"
+#include "account/euro_conversion.h"
+#include "cli/companion_steps.h"
+
+namespace companion {
+
+namespace {
+std::string CentsText(int64_t cents) { return Amount(Real48::FromCents(cents)); }
+
+int SavePair(const Io& io, const CliAccount& a, std::span<const uint8_t> account, std::span<const uint8_t> slots) {
+    PairSave progress;
+    if (IoStatus st = SaveAccountPair(a.File, account, slots, progress); !st) {
+        // What the note completes, or what it undoes, is settled now where the disk lets it.
+        SettleDebitIntent(a.File);
+        return Fail(io, IoMessage(progress.FailedFile, st.code));
+    }
+    return 0;
+}
+
+std::string RestoreHint(const std::string& word) {
+    return "Die vorige Fassung bleibt als Sicherung (finoza --restore " + word + " macht es r\x81" "ckg\x84ngig).";
+}
+}  // namespace
+
+int SetCurrency(const Io& io, const Request& q) {
+    CliAccount a;
+    std::vector<uint8_t> slots;
+    CheckResult found;
+    LockGuard unlock;
+    int exitCode = 0;
+    if (!ReadForRewrite(io, q.Words[0], a, slots, found, exitCode)) return exitCode;
+    StandingOrderEntry slot1 = DecodeStandingOrder(slots.data());
+    bool damaged = ReadTaggedField(slot1, CurrencyField).State != TaggedState::Valid &&
+                   ReadTaggedField(slot1, CurrencyField).State != TaggedState::Absent;
+    std::string before = AccountCurrency(slot1);
+    if (before == q.Currency && !damaged) {
+        io.Out << LocaleText(a.File + " f\x81hrt schon " + before + ", nichts ge\x84ndert.") << "\n";
+        return 0;
+    }
+    SetAccountCurrency(slot1, q.Currency);
+    UpdateStandingOrderRecord(slot1, slots.data());
+    if (int code = SavePair(io, a, a.Bytes, slots); code != 0) return code;
+    io.Out << LocaleText(a.File + " f\x81hrt jetzt " + q.Currency +
+                         (damaged ? " (die W\x84hrungsangabe war besch\x84" "digt)" : " statt " + before) +
+                         "; die Betr\x84ge bleiben, wie sie sind.")
+           << "\n" << LocaleText(RestoreHint(q.Words[0])) << "\n";
+    return 0;
+}
+
+int ConvertEuro(const Io& io, const Request& q) {
+    CliAccount a;
+    std::vector<uint8_t> slots;
+    CheckResult found;
+    LockGuard unlock;
+    int exitCode = 0;
+    if (!ReadForRewrite(io, q.Words[0], a, slots, found, exitCode)) return exitCode;
+    if (!found.Findings.empty()) return RefuseFindings(io, q.Words[0], a, found, "nichts umgerechnet");
+    if (AccountCurrency(DecodeStandingOrder(slots.data())) == "EUR")
+        return Fail(io, a.File + " f\x81hrt schon EUR, nichts umgerechnet");
+    EuroConversion c = ConvertToEuro(a.Bytes, slots);
+    if (int code = SavePair(io, a, c.Account, c.StandingOrders); code != 0) return code;
+    auto line = [&](const char* label, int64_t amount, const char* currency) {
+        io.Out << LocaleText(label) << Right(CentsText(amount), 12) << " " << currency << "\n";
+    };
+    io.Out << LocaleText(a.File + " in Euro umgerechnet (1 EUR = 1,95583 DM): " + std::to_string(c.Bookings) +
+                         (c.Bookings == 1 ? " Buchung" : " Buchungen") + ", 30 Eintr\x84ge und das Kreditlimit.")
+           << "\n";
+    line("Letzter Kontostand vorher:  ", c.OldLastBalancePfennigs, "DM");
+    line("direkt umgerechnet:         ", c.DirectCents, "EUR");
+    line("Letzter Kontostand jetzt:   ", c.NewLastBalanceCents, "EUR");
+    line("Rundungsdifferenz:          ", c.NewLastBalanceCents - c.DirectCents, "EUR");
+    io.Out << LocaleText("(jede Buchung ist f\x81r sich auf den Cent gerundet, die Kette neu gerechnet)") << "\n"
+           << LocaleText(RestoreHint(q.Words[0])) << "\n";
+    return 0;
+}
+
+}  // namespace companion
