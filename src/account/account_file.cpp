@@ -1,5 +1,6 @@
 #include "account/account_file.h"
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <vector>
 #include "platform/runtime.h"
@@ -38,6 +39,12 @@ void CreateAccountFile(const std::string& name) {
 
 void CloseAccountFile() { IsOpen = false; }
 
+void ResetAccountFile() {
+    BoundName.clear();
+    IsOpen = false;
+    OnSaveFailure = nullptr;
+}
+
 void EraseAccountFile() {
     CloseAccountFile();
     if (IoStatus st = DeleteFile(BoundName); !st) RuntimeError(st.code, "EraseAccountFile", BoundName);
@@ -57,6 +64,15 @@ void SaveOrStop(const char* place, const std::string& file, const std::function<
 }
 
 const std::string& AccountFileName() { return BoundName; }
+
+std::string AccountFileFor(const std::string& name) {
+    if (name.size() > 4) {
+        std::string tail = name.substr(name.size() - 4);
+        for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (tail == ".kon") return name;
+    }
+    return name + ".kon";
+}
 
 std::string StandingOrderFileName(const std::string& accountName) {
     return accountName.substr(0, accountName.size() - std::min<size_t>(3, accountName.size())) + "DAT";

@@ -14,6 +14,8 @@ IoStatus OpenAccountFile(const std::string& name);
 // opens it. Failure: run-time error.
 void CreateAccountFile(const std::string& name);
 void CloseAccountFile();
+// At start-up: no file bound, none open, no save-failure handler.
+void ResetAccountFile();
 // Deletes the bound file, closing it first. Failure: run-time error.
 void EraseAccountFile();
 bool AccountFileOpen();
@@ -28,6 +30,9 @@ SaveFailureHandler CurrentSaveFailureHandler();
 // Runs `save` until it succeeds or the handler declines, then RuntimeError(code, place, file).
 void SaveOrStop(const char* place, const std::string& file, const std::function<IoStatus()>& save);
 
+// The account file a command-line name stands for: ".kon" appended unless it ends so already
+// (in any case).
+std::string AccountFileFor(const std::string& name);
 // The last three characters replaced by "DAT": "pelto.KON" gives "pelto.DAT".
 std::string StandingOrderFileName(const std::string& accountName);
 // The standing-order file that belongs to the account, as it exists: the name with the

@@ -36,9 +36,9 @@ bool AskNewName(std::string& typed) {
         typed.clear();
         OpenDialogWindow({.X1 = 20, .Y1 = 13, .X2 = 60, .Y2 = 16, .Fg = 14, .Bg = 1, .Border = 2,
                           .Title = "M/ \xAF Name eingeben \xAE ", .Shadow = true});
-        int end = ReadFileNameField(22, 15, " Dateiname ==>    ", 8, typed);
+        KeyPress end = ReadFileNameField(22, 15, " Dateiname ==>    ", 8, typed);
         CloseDialogWindow();
-        if (end == Key::Esc || end == Key::MouseRight) return false;
+        if (end.Cancels()) return false;
         if (!typed.empty()) return true;
     }
 }

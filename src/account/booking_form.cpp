@@ -64,12 +64,10 @@ const char* HelpText(char field) {
 
 void BlankHelpRow() { WriteAt(1, 25, 7, 0, std::string(ScreenCols, ' ')); }
 
-bool AbandonsForm(int key) { return key == Key::Esc || key == Key::MouseRight; }
-
-int EditDate(int col, int row, ShortString<6>& datum, bool upLeaves) {
+KeyPress EditDate(int col, int row, ShortString<6>& datum, bool upLeaves) {
     std::string text = datum.Text();
     CursorOn();
-    int key = ReadDateField(col, row, FieldAttr, text, upLeaves, IsDatum);
+    KeyPress key = ReadDateField(col, row, FieldAttr, text, upLeaves, IsDatum);
     CursorOff();
     datum = text;
     return key;
@@ -77,31 +75,31 @@ int EditDate(int col, int row, ShortString<6>& datum, bool upLeaves) {
 
 // ---- purpose and amounts -------------------------------------------------------------------
 
-int EditPurpose(BookingRecord& booking) {
+KeyPress EditPurpose(BookingRecord& booking) {
     std::string text = booking.VERWENDUNGSZWECK.Text();
     text.resize(PurposeWidth, ' ');
-    int key = ReadPictureField(FormCol - 1 + FieldCol('3'), FieldRow, std::string(PurposeWidth, 'X'), text, true);
-    if (!AbandonsForm(key)) {
+    KeyPress key = ReadPictureField(FormCol - 1 + FieldCol('3'), FieldRow, std::string(PurposeWidth, 'X'), text, true);
+    if (!key.Cancels()) {
         size_t end = text.find_last_not_of(' ');
         booking.VERWENDUNGSZWECK = end == std::string::npos ? std::string() : text.substr(0, end + 1);
     }
     return key;
 }
 
-int EditAmount(Real48& amount, char field) {
+KeyPress EditAmount(Real48& amount, char field) {
     double value = amount.Value();
-    int key = ReadAmountField(FormCol - 1 + FieldCol(field), FieldRow, 5, 2, value, true);
-    if (!AbandonsForm(key)) amount = Real48::FromCents(std::llround(value * 100.0));
+    KeyPress key = ReadAmountField(FormCol - 1 + FieldCol(field), FieldRow, 5, 2, value, true);
+    if (!key.Cancels()) amount = Real48::FromCents(std::llround(value * 100.0));
     return key;
 }
 
-int EditField(BookingRecord& booking, char field, bool upLeaves) {
+KeyPress EditField(BookingRecord& booking, char field, bool upLeaves) {
     switch (field) {
     case '2': return EditDate(FormCol - 1 + FieldCol('2'), FieldRow, booking.DATUM, upLeaves);
     case '3': return EditPurpose(booking);
     case '4': return EditAmount(booking.EINNAHMEN, '4');
     case '5': return EditAmount(booking.AUSGABEN, '5');
-    default: return Key::Enter;
+    default: return KeyPress::Of(Key::Enter);
     }
 }
 }  // namespace
@@ -212,10 +210,10 @@ int EditBookingFields(BookingRecord& booking, const std::string& fieldList) {
         char field = fieldList[index];
         BlankHelpRow();
         WriteCentered(25, 1, ScreenCols, HelpFg, HelpBg, HelpText(field));
-        int key = EditField(booking, field, index > 0);
+        KeyPress key = EditField(booking, field, index > 0);
         BlankHelpRow();
         ShowBookingFields(booking, std::string(1, field));
-        if (AbandonsForm(key)) {
+        if (key.Cancels()) {
             state = 1;
             break;
         }
@@ -232,7 +230,7 @@ int EditBookingFields(BookingRecord& booking, const std::string& fieldList) {
     return state;
 }
 
-int EditDateField(int col, int row, ShortString<6>& datum) { return EditDate(col, row, datum, true); }
+KeyPress EditDateField(int col, int row, ShortString<6>& datum) { return EditDate(col, row, datum, true); }
 
 void ExpandShortcut(BookingRecord& booking) {
     if (booking.VERWENDUNGSZWECK.Text().rfind('-', 0) != 0) return;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include "account/booking_record.h"
+#include "winkit/key_reader.h"
 
 void SetBookingFormColours(bool monochrome);   // 14 on 1, or 7 on 0 on a monochrome display
 void OpenBookingScreen();                  // both windows, header, ShowLastBookings
@@ -22,6 +23,6 @@ void ShowBookingFields(const BookingRecord& booking, const std::string& fieldLis
 int EditBookingFields(BookingRecord& booking, const std::string& fieldList);
 // The date field at an absolute screen position: TTMMJJ digit by digit, shown TT.MM.JJ.
 // Returns the key that ended it (Enter, Esc, Key::Up, Key::Down, mouse buttons).
-int EditDateField(int col, int row, ShortString<6>& datum);
+KeyPress EditDateField(int col, int row, ShortString<6>& datum);
 // A purpose starting with "-" is replaced by the matching shortcut's text and amount.
 void ExpandShortcut(BookingRecord& booking);

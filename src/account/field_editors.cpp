@@ -129,7 +129,7 @@ void ShowTextField(const std::string& text, int width) {
     GotoXY(x0 + Length(shown), y);
 }
 
-void EditTextField(std::string& text, int width) {
+KeyPress EditTextField(std::string& text, int width) {
     int x0 = WhereX(), y = WhereY();
     width = FitWidth(x0, width);
     if (Length(text) > width) text.resize(static_cast<size_t>(width));
@@ -143,7 +143,7 @@ void EditTextField(std::string& text, int width) {
         // An extended key without a control code comes as 0, which is ignored, and then its
         // scan code as a key of its own: F1 types ";", Alt+P (19h) empties the field.
         uint8_t key = ReadEditorKey();
-        if (EndsField(key)) break;
+        if (EndsField(key)) return KeyPress::Of(key);
         int len = Length(text);
         switch (key) {
         case CtrlS:                        // Left
@@ -218,7 +218,7 @@ void ShowAmountField(Real48& amount, int width, int decimals) {
     amount = TextValue(text);
 }
 
-void EditAmountField(Real48& amount, int width, int decimals) {
+KeyPress EditAmountField(Real48& amount, int width, int decimals) {
     AmountField field{WhereX(), WhereY(), width};
     const std::string start = StartingText(amount, width, decimals);
     std::string text = start;
@@ -226,7 +226,10 @@ void EditAmountField(Real48& amount, int width, int decimals) {
     bool firstKey = true;
     for (;;) {
         uint8_t key = ReadEditorKey();
-        if (EndsField(key)) break;
+        if (EndsField(key)) {
+            amount = TextValue(text);
+            return KeyPress::Of(key);
+        }
         if (key == ',') key = '.';         // German hands type the decimal mark as a comma
         bool digit = key >= '0' && key <= '9';
         bool typed = digit || key == '-' || key == '.';
@@ -262,5 +265,4 @@ void EditAmountField(Real48& amount, int width, int decimals) {
         }
         field.Show(text);
     }
-    amount = TextValue(text);
 }

@@ -1,19 +1,21 @@
 // The two small field editors of the standing-order form: text drawn with underscores and
 // amounts drawn right-aligned. Both start at the console cursor of the current window, read
-// every key through ReadEditorKey and leave the key that ended them (13 or 27) in LastKey.
+// every key through ReadEditorKey and return the key that ended them (Enter or Esc), which
+// LastKey holds as well.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include "base/real48.h"
+#include "winkit/key_reader.h"
 #include "ui/wordstar_keys.h"
 
 constexpr uint8_t FieldEnter = WordStar::Enter, FieldEsc = WordStar::Esc;
 
 void ResetFieldEditors();                  // start-up: beep on, Enter and Esc end a field
 
-void EditTextField(std::string& text, int width);
-void EditAmountField(Real48& amount, int width, int decimals);
+KeyPress EditTextField(std::string& text, int width);
+KeyPress EditAmountField(Real48& amount, int width, int decimals);
 // Draw as the editors draw when they start, without reading a key. ShowAmountField also
 // rounds the amount to the decimals shown.
 void ShowTextField(const std::string& text, int width);

@@ -1,8 +1,6 @@
 #include "account/save_retry.h"
 #include "account/account_file.h"
-#include "platform/cp437.h"
 #include "platform/files.h"
-#include "platform/runtime.h"
 #include "ui/dialogs.h"
 #include "winkit/dialog_window.h"
 #include "winkit/direct_write.h"
@@ -21,7 +19,7 @@ bool AskToRetrySave(int code, const std::string& file) {
     CursorOff();
     OpenDialogWindow({.X1 = 8, .Y1 = 10, .X2 = 72, .Y2 = 17, .Fg = 15, .Bg = 4, .Border = 2,
                       .Title = AchtungTitle, .Shadow = true});
-    WriteInWindow(2, 1, 15, 4, "Speichern nicht m\x94glich: " + Utf8ToCp437(RuntimeErrorText(code)));
+    WriteInWindow(2, 1, 15, 4, std::string("Speichern nicht m\x94glich: ") + IoErrorText(code));
     WriteInWindow(2, 2, 14, 4, "Datei: " + Cut(DisplayName(file), 54));
     WriteInWindow(2, 3, 15, 4, "Die Datei ist unver\x84ndert. Schaffen Sie Platz (oder Rechte)");
     WriteInWindow(2, 4, 15, 4, "und versuchen Sie es noch einmal; N beendet das Programm.");
@@ -31,10 +29,10 @@ bool AskToRetrySave(int code, const std::string& file) {
     // leaves the readers black on grey).
     FieldStyle before = FieldReaderStyle();
     SetFieldStyle();
-    int end = ReadYesNoField(10, 16, "Noch einmal versuchen (J/N) ==>  ", again);
+    KeyPress end = ReadYesNoField(10, 16, "Noch einmal versuchen (J/N) ==>  ", again);
     SetFieldReaderStyle(before);
     CloseDialogWindow();
-    return again && end != Key::Esc && end != Key::MouseRight;
+    return again && !end.Cancels();
 }
 
 SaveRetryScope::SaveRetryScope() {

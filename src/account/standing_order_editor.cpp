@@ -10,7 +10,6 @@
 #include "platform/console.h"
 #include "platform/runtime.h"
 #include "ui/dialogs.h"
-#include "ui/editor_key.h"
 #include "ui/window_stack.h"
 #include "winkit/direct_write.h"
 #include "winkit/key_reader.h"
@@ -78,16 +77,17 @@ const std::string& Text(const ShortString<N>& s) {
 }
 
 template <int N>
-void EditText(ShortString<N>& field, int col, int row, int width) {
+KeyPress EditText(ShortString<N>& field, int col, int row, int width) {
     std::string text = Text(field);
     GotoXY(col, row);
-    EditTextField(text, width);
+    KeyPress end = EditTextField(text, width);
     field = ShortString<N>(text);
+    return end;
 }
 
-void EditAmount(Real48& amount, int col, int row) {
+KeyPress EditAmount(Real48& amount, int col, int row) {
     GotoXY(col, row);
-    EditAmountField(amount, 8, 2);
+    return EditAmountField(amount, 8, 2);
 }
 
 void ShowAmount(Real48& amount, int col, int row) {
@@ -129,19 +129,19 @@ void EditCreditLimit() {
 // The fields of one entry in order; Esc after any of them ends the entry, but ART and WANN
 // are offered again until they are valid, whatever ended them.
 void EditEntryFields(StandingOrderEntry& e, int row) {
-    EditText(e.KÜRZEL, 2, row, 5);
-    if (LastKey() == FieldEsc) return;
-    EditText(e.KLARTEXT, 9, row, 25);
-    if (LastKey() == FieldEsc) return;
-    EditAmount(e.EINNAHMEN, 36, row);
-    if (LastKey() == FieldEsc) return;
-    EditAmount(e.AUSGABEN, 49, row);
-    if (LastKey() == FieldEsc) return;
-    do EditText(e.ART, 61, row, 1);
+    if (EditText(e.KÜRZEL, 2, row, 5).Cancels()) return;
+    if (EditText(e.KLARTEXT, 9, row, 25).Cancels()) return;
+    if (EditAmount(e.EINNAHMEN, 36, row).Cancels()) return;
+    if (EditAmount(e.AUSGABEN, 49, row).Cancels()) return;
+    KeyPress end;
+    do end = EditText(e.ART, 61, row, 1);
     while (!ValidArt(Text(e.ART)));
-    if (LastKey() == FieldEsc) return;
+    if (end.Cancels()) return;
+    ShortString<10> before = e.WANN;
     do EditText(e.WANN, 65, row, 10);
     while (!ValidWann(Text(e.WANN)));
+    // A WANN left as it was keeps its anchor, so passing through the field undoes no day.
+    if (e.WANN != before) TakeTypedWann(e);
 }
 
 void EditEntry(int k) {

@@ -1,5 +1,4 @@
 #include "app/command_line.h"
-#include <cctype>
 
 namespace {
 struct OptionEntry {
@@ -56,12 +55,3 @@ const char* UsageText() {
 }
 
 const char* VersionText() { return "Finoza Version 1.5"; }
-
-std::string AccountFileFor(const std::string& name) {
-    if (name.size() > 4) {
-        std::string tail = name.substr(name.size() - 4);
-        for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (tail == ".kon") return name;
-    }
-    return name + ".kon";
-}

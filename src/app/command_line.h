@@ -15,6 +15,3 @@ struct CommandLine {
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 const char* UsageText();    // UTF-8, German, ends with a newline
 const char* VersionText();  // "Finoza Version 1.5"
-// The account file a command-line name stands for: ".kon" appended unless it ends so already
-// (in any case).
-std::string AccountFileFor(const std::string& name);

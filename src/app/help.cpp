@@ -21,7 +21,7 @@ void ShowHelpScreen(int index) {
         if (line.Row != 0) WriteAt(5, line.Row, 15, 5, line.Text);
     for (;;) {
         KeyPress key = ReadKey();
-        if (key == Key::Esc || key == Key::MouseRight) break;   // not a typed "å" (134)
+        if (key.Cancels()) break;   // not a typed "å" (134)
     }
     CloseDialogWindow();
 }

@@ -9,11 +9,11 @@
 #include "account/debiting.h"
 #include "account/standing_order_editor.h"
 #include "account/standing_orders.h"
-#include "app/command_line.h"
 #include "app/help.h"
 #include "app/main_menu.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/screen.h"
 #include "reports/print_queue.h"
 #include "tools/calculator.h"
@@ -91,8 +91,8 @@ void DrawClock() {
 // The modules' start-up actions in the program's order: the run-time services, the cursor-shape
 // store, the control-key reader, the window stack, the toolkit's units, the field editors, the
 // editor's screen selection, the key-confirm line, the booking form's colours, the background
-// print task, the calendar's screen selection; then the account book's data and the main
-// program's own state.
+// print task, the calendar's screen selection; then the account book's data, the last child
+// run, the choice bar's pick and the main program's own state.
 void ResetProgramState() {
     ResetScreen();
     ResetConsole();
@@ -109,6 +109,7 @@ void ResetProgramState() {
     InitBookingForm();
     InstallBackgroundPrint();
     InitCalendar();
+    ResetAccountFile();
     ResetBookingTable();
     ResetStandingOrders();
     SetDebitHooks({});
@@ -116,6 +117,8 @@ void ResetProgramState() {
     RememberStartDirectory();
     UnlockAccount();
     ResetCurrentAccount();
+    ResetLastProgramRun();
+    SetChoicePick(Choice::None);
     Pick = MenuPickValue{};
     Calc = Real48();
     ClockSecond = -1;

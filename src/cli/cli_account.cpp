@@ -1,6 +1,6 @@
 #include "cli/cli_account.h"
 #include <ctime>
-#include "app/command_line.h"
+#include "account/account_file.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/terminal_locale.h"
@@ -12,18 +12,7 @@ std::string AccountFileFromArgument(const std::string& argument) {
 }
 
 std::string IoMessage(const std::string& file, int code) {
-    const char* what;
-    switch (code) {
-    case 2: what = "Datei nicht gefunden"; break;
-    case 3: what = "Pfad nicht gefunden"; break;
-    case 5: what = "Zugriff verweigert"; break;
-    case 32: what = "wird gerade von einem anderen Programm bearbeitet"; break;
-    case 100: what = "Lesefehler"; break;
-    case 101: what = "Schreibfehler (Platte voll?)"; break;
-    case 150: what = "schreibgesch\x81tzt"; break;
-    default: what = "Ein-/Ausgabefehler"; break;
-    }
-    return file + ": " + what + " (" + std::to_string(code) + ")";
+    return file + ": " + IoErrorText(code) + " (" + std::to_string(code) + ")";
 }
 
 int ReadCliAccount(const std::string& argument, CliAccount& account, std::string& message) {

@@ -72,6 +72,23 @@ int RuntimeCodeFromErrno(int err) {
     }
 }
 
+const char* IoErrorText(int code) {
+    switch (code) {
+    case 2: return "Datei nicht gefunden";
+    case 3: return "Pfad nicht gefunden";
+    case 5: return "Zugriff verweigert";
+    case 32: return "Datei anderweitig gesperrt";
+    case 100: return "Fehler beim Lesen der Platte";
+    case 101: return "Datentr\x84ger voll";      // what ENOSPC, EDQUOT and EFBIG become
+    case 103: return "Datei nicht ge\x94""ffnet";
+    case 106: return "Ung\x81ltiges Zahlenformat";
+    case 150: return "Datentr\x84ger schreibgesch\x81tzt";
+    case 200: return "Division durch Null";
+    case 205: return "Gleitkomma-\x9A""berlauf";
+    default: return "Ein-/Ausgabefehler";
+    }
+}
+
 namespace {
 // The entries of the name's directory that match its last part without regard to case; the
 // name itself when it exists as given. `prefix` is the directory part, kept as typed.

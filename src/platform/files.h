@@ -16,6 +16,9 @@ struct IoStatus {
 // Classic numbers: 2 file not found, 3 path not found, 5 access denied, 100 disk read error,
 // 101 disk write error, 103 file not open, 106 invalid numeric format, 150 disk write protected.
 int RuntimeCodeFromErrno(int err);
+// A code in German (cp437), as every report of it words it: "Zugriff verweigert". At most 28
+// characters, so it fits behind the lead-ins of the editor's and the save question's boxes.
+const char* IoErrorText(int code);
 
 // The existing spelling: the name itself when it exists as typed, else the one entry that
 // matches it without regard to case. When none or several match, the name as given.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
+#include "platform/files.h"
 #include "platform/runtime.h"
 
 extern char** environ;
@@ -132,14 +133,14 @@ std::string PrinterStatusText(const PrinterStatus& status) {
     if (status.ExitCode != 0) return "Befehl endete mit Code " + std::to_string(status.ExitCode);
     switch (status.Errno) {
     case 0: return "kein Fehler";
-    case ENOENT: return "nicht gefunden";
-    case EACCES:
-    case EPERM: return "Zugriff verweigert";
+    case ENOENT: return "nicht gefunden";      // a device or a command
     case EISDIR: return "ist ein Verzeichnis";
-    case ENOTDIR: return "Pfad nicht gefunden";
     case EPIPE: return "Befehl liest nicht mehr";
-    case ENOSPC: return "Platte voll";
-    case EROFS: return "schreibgesch\x81tzt";
+    case EACCES:
+    case EPERM:
+    case ENOTDIR:
+    case ENOSPC:
+    case EROFS: return IoErrorText(RuntimeCodeFromErrno(status.Errno));
     case ENXIO:
     case ENODEV: return "Ger\x84t nicht bereit";
     case EIO: return "Ein-/Ausgabefehler";

@@ -201,3 +201,4 @@ int RunProgram(const std::string& path, const std::vector<std::string>& args) {
 }
 
 ProgramRun LastProgramRun() { return Last; }
+void ResetLastProgramRun() { Last = ProgramRun{}; }

@@ -22,3 +22,4 @@ struct ProgramRun {
     int Signal = 0;                        // when a signal ended it
 };
 ProgramRun LastProgramRun();
+void ResetLastProgramRun();                // at start-up: no run yet

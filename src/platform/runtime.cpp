@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <iterator>
 #include <vector>
+#include "platform/cp437.h"
+#include "platform/files.h"
 
 namespace {
 std::vector<TerminationAction> Actions;
@@ -12,23 +14,6 @@ std::string LastReport;
 int EndingCode = -1;
 std::atomic<StalledHook> Stalled{nullptr};
 }  // namespace
-
-const char* RuntimeErrorText(int code) {
-    switch (code) {
-    case 2: return "Datei nicht gefunden";
-    case 3: return "Pfad nicht gefunden";
-    case 5: return "Zugriff verweigert";
-    case 32: return "Datei von einem anderen Programm gesperrt";
-    case 100: return "Fehler beim Lesen der Platte";
-    case 101: return "Fehler beim Schreiben auf die Platte";
-    case 103: return "Datei nicht geöffnet";
-    case 106: return "Ungültiges Zahlenformat";
-    case 150: return "Datenträger schreibgeschützt";
-    case 200: return "Division durch Null";
-    case 205: return "Gleitkomma-Überlauf";
-    default: return "Ein-/Ausgabefehler";
-    }
-}
 
 void AddTerminationAction(TerminationAction action) { Actions.push_back(action); }
 
@@ -72,7 +57,7 @@ void RuntimeError(int code, const std::string& place, const std::string& file) {
     char head[96];
     std::snprintf(head, sizeof head, "Runtime error %03d at %s", code, place.c_str());
     LastReport = head;
-    std::string detail = RuntimeErrorText(code);
+    std::string detail = Cp437ToUtf8(IoErrorText(code));   // for the terminal given back
     if (!file.empty()) detail += ": " + file;
     LastReport += "\n" + detail;
     if (EndingCode < 0) EndingCode = code;

@@ -21,8 +21,6 @@ void NoteForegroundStalled(bool stalled);
 // Prints "Runtime error NNN at PLACE" plus a line naming the file, after the terminal is
 // given back, and exits with the code.
 [[noreturn]] void RuntimeError(int code, const std::string& place, const std::string& file = {});
-// The report's explanation of a code, in German (UTF-8): "Zugriff verweigert".
-const char* RuntimeErrorText(int code);
 // The toolkit's fatal stop (too many windows or saved screens).
 [[noreturn]] void FatalError(const std::string& message);
 [[noreturn]] void ExitProgram(int code);               // runs the termination actions

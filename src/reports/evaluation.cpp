@@ -26,4 +26,3 @@ void OpenEvaluationWindow() {
     WriteCentered(13, 1, 80, 14, 4, " \xAF " + ShownAccountName() + " \xAE ");
 }
 
-bool ReaderCancelled(int key) { return key == Key::Esc || key == Key::MouseRight; }

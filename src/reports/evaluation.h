@@ -12,5 +12,3 @@ std::vector<BookingRecord> ReadAccountRecords();
 // The window (13, 13)-(67, 16) in white on red with " » NAME « " in yellow centred on its top
 // line, for the first choice of an evaluation.
 void OpenEvaluationWindow();
-// A reader left with Esc or the right button.
-bool ReaderCancelled(int key);

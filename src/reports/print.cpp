@@ -120,7 +120,7 @@ void WriteBookingList(PrintTarget target, int from, int to) {
         // Through a temporary file and a rename: a failed export leaves no half list behind.
         IoStatus st = ReplaceFile(name, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
         if (!st) PrintWarning(Utf8ToCp437(name).substr(0, 20) + " kann nicht geschrieben werden:",
-                              Utf8ToCp437(RuntimeErrorText(st.code)));
+                              IoErrorText(st.code));
         return;
     }
     // A spooler's filters print text as it stands: PCL codes would come out as letters.
@@ -162,14 +162,14 @@ void PrintBookings() {
         OpenDialogWindow({.X1 = 20, .Y1 = 19, .X2 = 61 + d, .Y2 = 22, .Fg = 15, .Bg = 4,
                           .Border = 1, .Shadow = true});
         WriteCentered(19, 20, 61 + d, 15, 4, " \xAF " + n + " Datens\x84tze \xAE ");
-        int key = ReadNumberField(28, 21, range == 1 ? "Von DatensatzNummer ==> " : "Ab DatensatzNummer ==> ",
+        KeyPress key = ReadNumberField(28, 21, range == 1 ? "Von DatensatzNummer ==> " : "Ab DatensatzNummer ==> ",
                                   d, 1, count, from);
-        if (!ReaderCancelled(key) && range == 1)
+        if (!key.Cancels() && range == 1)
             key = ReadNumberField(28, 21, "Bis DatensatzNummer ==> ", d, from, count, to);
         else
             to = count;
         CloseDialogWindow();
-        if (ReaderCancelled(key)) {
+        if (key.Cancels()) {
             CloseDialogWindow();
             CursorOff();
             return;

@@ -12,6 +12,7 @@
 #include "platform/printer.h"
 #include "platform/runtime.h"
 #include "winkit/direct_write.h"
+#include "winkit/key_reader.h"
 
 bool QueueEmpty(const PrintQueue& q) { return q.QueueHead == q.QueueTail; }
 bool QueueFull(const PrintQueue& q) { return (q.QueueHead + 1) % PrintQueueSize == q.QueueTail; }
@@ -181,11 +182,7 @@ void DrawEndBox(const std::string& line1, const std::string& line2) {
 // Reads the keys typed meanwhile; true when one of them was Esc or the right button.
 bool EscTyped() {
     bool esc = false;
-    while (EventPending()) {
-        KeyEvent ev;
-        if (!WaitEvent(ev, 0)) break;
-        if ((ev.Kind == EventKind::Char && ev.Code == 27) || ev.Kind == EventKind::MouseRight) esc = true;
-    }
+    for (KeyPress key; PollKey(key);) esc = esc || key.Cancels();
     return esc;
 }
 
@@ -317,7 +314,10 @@ bool TakePrinterFailure(std::string& line1, std::string& line2) {
     // As wide as the box at the end of the program, the narrower of the two that show it.
     constexpr size_t Room = BoxX2 - BoxX1 - 1;
     line1 = Cut("Drucker " + target + ":", Room);
-    line2 = Cut(PrinterStatusText(S().Failure) + " - Druck abgebrochen", Room);
+    std::string why = PrinterStatusText(S().Failure);
+    std::string tail = " - Druck abgebrochen";
+    if (why.size() + tail.size() > Room) tail = " - abgebrochen";   // the reason keeps all its words
+    line2 = Cut(why + tail, Room);
     return true;
 }
 

@@ -134,7 +134,7 @@ void SearchBookings() {
     OpenEvaluationWindow();
     int kind = HorizontalChoice(21, 15, "  Nummer    Datum    Verwendungszweck  ", 1);
     SearchCriterion c;
-    int key = Key::Esc;
+    KeyPress key = KeyPress::Of(Key::Esc);
     switch (kind) {
     case 1: {
         OpenReaderWindow(20, 61 + d, title);
@@ -169,7 +169,7 @@ void SearchBookings() {
     default: CloseDialogWindow(); return;
     }
     CursorOff();
-    if (!ReaderCancelled(key)) ListSearchHits(c);
+    if (!key.Cancels()) ListSearchHits(c);
 }
 
 void ListSearchHits(const SearchCriterion& criterion) {

@@ -118,7 +118,7 @@ void ShowCalendar() {
     DrawMonthSheet(month, year, 15, 7);
     for (;;) {
         KeyPress key = ReadKey();
-        if (key == Key::Esc || key == Key::MouseRight) break;
+        if (key.Cancels()) break;
     }
     CloseDialogWindow();
 }

@@ -117,7 +117,7 @@ KeyPress ReadDateKey() {
 }
 }  // namespace
 
-int ReadDateField(int col, int row, uint8_t attr, std::string& ttmmjj, bool upLeaves, DateRule valid) {
+KeyPress ReadDateField(int col, int row, uint8_t attr, std::string& ttmmjj, bool upLeaves, DateRule valid) {
     DateDigits d;
     if (ttmmjj == "000000" || ttmmjj.size() != 6) {
         std::string year = CurrentYearDigits();
@@ -132,13 +132,13 @@ int ReadDateField(int col, int row, uint8_t attr, std::string& ttmmjj, bool upLe
     for (;;) {
         ShowDate(col, row, attr, d);
         KeyPress key = ReadDateKey();
-        if (key == Key::Esc || key == Key::MouseRight || (key == Key::Up && upLeaves)) return key.Code;
+        if (key.Cancels() || (key == Key::Up && upLeaves)) return key;
         if (key == Key::Enter || key == Key::Down || key == Key::MouseLeft) {
             // Return keeps the digits shown from the year on (the preset year of a new date, or
             // the rest of a date stepped back into); never an incomplete or impossible date.
             if (d.Pos >= 4 && ValidDate(d, valid)) {
                 ttmmjj = d.Text();
-                return key.Code;
+                return key;
             }
             Bell();
             continue;
@@ -160,7 +160,7 @@ int ReadDateField(int col, int row, uint8_t attr, std::string& ttmmjj, bool upLe
         if (d.Pos == 6) {
             ShowDate(col, row, attr, d);
             ttmmjj = d.Text();
-            return Key::Enter;
+            return KeyPress::Of(Key::Enter);
         }
     }
 }

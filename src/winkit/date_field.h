@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include "winkit/key_reader.h"
 
 using DateRule = bool (*)(std::string_view ttmmjj);
 
@@ -12,4 +13,4 @@ using DateRule = bool (*)(std::string_view ttmmjj);
 // when the last digit completes a date), Key::Down or Key::MouseLeft, each with a date `valid`
 // takes; Esc, Key::MouseRight, and Key::Up when `upLeaves`, each with `ttmmjj` unchanged. The
 // cursor is placed on the next digit; showing and hiding it is the caller's.
-int ReadDateField(int col, int row, uint8_t attr, std::string& ttmmjj, bool upLeaves, DateRule valid);
+KeyPress ReadDateField(int col, int row, uint8_t attr, std::string& ttmmjj, bool upLeaves, DateRule valid);

@@ -14,11 +14,9 @@ int Len(const std::string& s) { return static_cast<int>(s.size()); }
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
 bool Ends(const KeyPress& k, bool upDown) {
-    return k.Is(Key::Enter) || k.Is(Key::Esc) || k.Is(Key::MouseLeft) || k.Is(Key::MouseRight) ||
+    return k.Cancels() || k.Is(Key::Enter) || k.Is(Key::MouseLeft) ||
            (upDown && (k.Is(Key::Up) || k.Is(Key::Down)));
 }
-
-bool Cancels(const KeyPress& k) { return k.Is(Key::Esc) || k.Is(Key::MouseRight); }
 
 // The cursor shows while a field is edited (a block in insert mode) and gets its old shape back.
 class FieldCursor {
@@ -226,7 +224,7 @@ void ShowRangeError(long min, long max) {
 }
 
 namespace {
-int ReadTextOf(char placeChar, int col, int row, const std::string& prompt, int width, std::string& value,
+KeyPress ReadTextOf(char placeChar, int col, int row, const std::string& prompt, int width, std::string& value,
                bool framed, bool upDown) {
     width = std::max(width, 1);
     int fieldCol = DrawPrompt(col, row, prompt, width, framed);
@@ -234,21 +232,21 @@ int ReadTextOf(char placeChar, int col, int row, const std::string& prompt, int 
     std::string text = value.substr(0, static_cast<size_t>(width));
     FieldCursor cursor;
     KeyPress k = PictureEditor(fieldCol, row, picture, text, upDown, false).Run(cursor);
-    if (!Cancels(k)) value = TrimRight(text);
-    return k.Code;
+    if (!k.Cancels()) value = TrimRight(text);
+    return k;
 }
 }  // namespace
 
-int ReadTextField(int col, int row, const std::string& prompt, int width, std::string& value, bool framed,
+KeyPress ReadTextField(int col, int row, const std::string& prompt, int width, std::string& value, bool framed,
                   bool upDown) {
     return ReadTextOf('X', col, row, prompt, width, value, framed, upDown);
 }
 
-int ReadFileNameField(int col, int row, const std::string& prompt, int width, std::string& value) {
+KeyPress ReadFileNameField(int col, int row, const std::string& prompt, int width, std::string& value) {
     return ReadTextOf('F', col, row, prompt, width, value, false, false);
 }
 
-int ReadNumberField(int col, int row, const std::string& prompt, int width, long min, long max, long& value,
+KeyPress ReadNumberField(int col, int row, const std::string& prompt, int width, long min, long max, long& value,
                     bool framed) {
     width = std::max(width, 1);
     int fieldCol = DrawPrompt(col, row, prompt, width, framed);
@@ -259,10 +257,10 @@ int ReadNumberField(int col, int row, const std::string& prompt, int width, long
     FieldCursor cursor;
     for (bool first = true;; first = false) {
         KeyPress k = PictureEditor(fieldCol, row, picture, text, false, first).Run(cursor);
-        if (Cancels(k)) return k.Code;
+        if (k.Cancels()) return k;
         long number = 0;
         switch (CheckNumber(text, min, max, number)) {
-        case NumberCheck::Ok: value = number; return k.Code;
+        case NumberCheck::Ok: value = number; return k;
         case NumberCheck::Empty: Bell(); break;
         case NumberCheck::NoNumber: ShowWrongNumber(); break;
         case NumberCheck::OutOfRange: ShowRangeError(min, max); break;
@@ -270,7 +268,7 @@ int ReadNumberField(int col, int row, const std::string& prompt, int width, long
     }
 }
 
-int ReadYesNoField(int col, int row, const std::string& prompt, bool& value) {
+KeyPress ReadYesNoField(int col, int row, const std::string& prompt, bool& value) {
     int fieldCol = DrawPrompt(col, row, prompt, 1, false);
     FieldCursor cursor;
     auto show = [&](bool yes) { WriteAtAttr(fieldCol, row, Style.FieldAttr, yes ? "J" : "N"); };
@@ -281,26 +279,26 @@ int ReadYesNoField(int col, int row, const std::string& prompt, bool& value) {
         if (k.IsChar() && (k.Code == 'J' || k.Code == 'j' || k.Code == 'N' || k.Code == 'n')) {
             value = k.Code == 'J' || k.Code == 'j';
             show(value);
-            return Key::Enter;
+            return KeyPress::Of(Key::Enter);
         }
-        if (Ends(k, false)) return k.Code;
+        if (Ends(k, false)) return k;
         if (k.IsPrintable()) Bell();
     }
 }
 
-int ReadPictureField(int col, int row, const std::string& picture, std::string& text, bool upDown) {
+KeyPress ReadPictureField(int col, int row, const std::string& picture, std::string& text, bool upDown) {
     std::string edited = text;
     FieldCursor cursor;
     KeyPress k = PictureEditor(col, row, picture, edited, upDown, false).Run(cursor);
-    if (!Cancels(k)) text = edited;
-    return k.Code;
+    if (!k.Cancels()) text = edited;
+    return k;
 }
 
 // Left-to-right entry: the field shows the value right-aligned until the first key; a digit
 // or the decimal separator starts a new number, an editing key edits the shown one. While
 // editing, the text stands left-aligned with the cursor in it; at the end the value is shown
 // right-aligned again.
-int ReadAmountField(int col, int row, int intDigits, int decimals, double& value, bool upDown) {
+KeyPress ReadAmountField(int col, int row, int intDigits, int decimals, double& value, bool upDown) {
     intDigits = std::max(intDigits, 1);
     decimals = std::max(decimals, 0);
     int width = intDigits + (decimals > 0 ? decimals + 1 : 0);
@@ -330,9 +328,9 @@ int ReadAmountField(int col, int row, int intDigits, int decimals, double& value
         }
         KeyPress k = ReadKey();
         if (Ends(k, upDown)) {
-            if (editing && !Cancels(k)) value = ParseAmountText(text, decimals);
+            if (editing && !k.Cancels()) value = ParseAmountText(text, decimals);
             WriteAtAttr(col, row, Style.FieldAttr, FormatAmountComma(value, width, decimals));
-            return k.Code;
+            return k;
         }
         // A "." is a thousands point to German hands, never the decimal mark: "3.150,00" must
         // not become 3,15, so it is refused like any other wrong character.

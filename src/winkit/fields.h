@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include "winkit/key_reader.h"
 
 struct FieldStyle {
     uint8_t PromptAttr = 0x4F;             // prompt (white on red)
@@ -19,22 +20,22 @@ void ResetFieldReaders();                  // start-up: the default style
 void ShowWrongNumber();                    // "Falsche Nummer - weiter beliebige Taste "
 void ShowRangeError(long min, long max);   // "Fehler: Wert muß zwischen ... sein - ..."
 
-int ReadTextField(int col, int row, const std::string& prompt, int width, std::string& value,
+KeyPress ReadTextField(int col, int row, const std::string& prompt, int width, std::string& value,
                   bool framed = false, bool upDown = false);
 // A text field for a file name in the current directory: "/" is refused with the bell.
-int ReadFileNameField(int col, int row, const std::string& prompt, int width, std::string& value);
+KeyPress ReadFileNameField(int col, int row, const std::string& prompt, int width, std::string& value);
 // A number field refuses to end empty; a text that is no number gives ShowWrongNumber,
 // one outside [min, max] ShowRangeError, and editing goes on.
-int ReadNumberField(int col, int row, const std::string& prompt, int width, long min, long max,
+KeyPress ReadNumberField(int col, int row, const std::string& prompt, int width, long min, long max,
                     long& value, bool framed = false);
 // J or N ends at once (returning Enter); Return keeps the preset; Esc leaves the value unchanged.
-int ReadYesNoField(int col, int row, const std::string& prompt, bool& value);
+KeyPress ReadYesNoField(int col, int row, const std::string& prompt, bool& value);
 // Picture field: '9' a digit, 'X' any character, other picture characters are literals that
 // the cursor skips. The text has the picture's length; unfilled places are blanks.
-int ReadPictureField(int col, int row, const std::string& picture, std::string& text,
+KeyPress ReadPictureField(int col, int row, const std::string& picture, std::string& text,
                      bool upDown = false);
 // An amount in a picture of intDigits digits, a decimal comma and `decimals` digits
 // ("99999,99"), shown right-aligned with a decimal comma.
-int ReadAmountField(int col, int row, int intDigits, int decimals, double& value,
+KeyPress ReadAmountField(int col, int row, int intDigits, int decimals, double& value,
                     bool upDown = false);
 std::string FormatAmountComma(double value, int width, int decimals);   // "  650,00"

@@ -63,6 +63,17 @@ KeyPress ReadKeyWithoutIdle() { return NextKey(false); }
 
 bool KeyPressed() { return EventPending(); }
 
+bool PollKey(KeyPress& key) {
+    KeyEvent ev;
+    while (EventPending() && WaitEvent(ev, 0)) {
+        int code = CodeOf(ev);
+        if (code < 0) continue;
+        key = KeyPress{code, ev.Kind == EventKind::Char};
+        return true;
+    }
+    return false;
+}
+
 void ResetKeyReader() {
     Idle = nullptr;
     Click = false;

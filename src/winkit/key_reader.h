@@ -34,6 +34,10 @@ struct KeyPress {
     }
     // For a switch over Key names: a typed character from 127 up gives -1, which none has.
     constexpr int Meaning() const { return Typed && Code >= 127 ? -1 : Code; }
+    // Esc or the right mouse button: the key that leaves a field or a screen without taking it.
+    constexpr bool Cancels() const { return Is(Key::Esc) || Is(Key::MouseRight); }
+    // The key a Key name stands for, as the reader would deliver it.
+    static constexpr KeyPress Of(int key) { return KeyPress{key, key < 127}; }
 
     // `key == Key::Esc` asks Is(), so the comparison a caller writes is never fooled by a
     // typed character; there is deliberately no conversion to int.
@@ -53,4 +57,6 @@ KeyPress ReadKeyWithoutIdle();
 // the right button as Esc.
 KeyPress ReadKeyMouseAsKeys();
 bool KeyPressed();
+// A key typed meanwhile, without waiting: false when none is there.
+bool PollKey(KeyPress& key);
 void ResetKeyReader();

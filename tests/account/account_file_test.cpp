@@ -111,3 +111,11 @@ TEST(AccountFileDeathTest, FailuresEndInARuntimeErrorNamingTheFile) {
     CloseAccountFile();
     EXPECT_EXIT(CountAccountRecords(), testing::ExitedWithCode(103), "at CountAccountRecords");
 }
+
+TEST(AccountFile, ACommandLineNameGetsTheExtensionOnlyOnce) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Haushalt", "Haushalt.kon"}, {"HAUSHALT.KON", "HAUSHALT.KON"}, {"a.kOn", "a.kOn"},
+        {"konto.kon.bak", "konto.kon.bak.kon"}, {".kon", ".kon.kon"},    {"HAUSHALTKON", "HAUSHALTKON.kon"},
+    };
+    for (const auto& [name, file] : cases) EXPECT_EQ(AccountFileFor(name), file) << name;
+}

@@ -60,7 +60,7 @@ TEST(DateField, TakesDigitByDigitAndRefusesWhatCannotBeADate) {
     Scenario s;
     s.SetDate(1995, 4, 15);
     std::mutex m;
-    struct Ended { int key; std::string datum, shown; };
+    struct Ended { KeyPress key; std::string datum, shown; };
     std::vector<Ended> ended;
     auto endedSoFar = [&] {
         std::lock_guard<std::mutex> lock(m);
@@ -69,7 +69,7 @@ TEST(DateField, TakesDigitByDigitAndRefusesWhatCannotBeADate) {
     s.Run([&] {
         for (const DateCase& c : DateCases) {
             ShortString<6> datum(c.start);
-            int key = EditDateField(8, 22, datum);
+            KeyPress key = EditDateField(8, 22, datum);
             std::lock_guard<std::mutex> lock(m);
             ended.push_back({key, datum.Text(), s.Text(8, 22, 8)});
         }

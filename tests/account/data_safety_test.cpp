@@ -114,7 +114,7 @@ TEST(DataSafety, AFailedSaveAsksToTryAgainBeforeItGivesUp) {
         s.Type("V");
         s.WaitIdle();
         ASSERT_FALSE(s.Ended());
-        EXPECT_TRUE(s.AnyRowContains(Cp("Speichern nicht möglich: Fehler beim Schreiben auf die Platte"))) << s.Dump();
+        EXPECT_TRUE(s.AnyRowContains(Cp("Speichern nicht möglich: Datenträger voll"))) << s.Dump();
         EXPECT_TRUE(s.AnyRowContains("Datei: KONTO.KON"));
         EXPECT_TRUE(s.AnyRowContains("Noch einmal versuchen (J/N) ==>"));
         if (c.fixed) SetFileFaultHook(nullptr);

@@ -32,11 +32,3 @@ TEST(CommandLine, OptionsAndWords) {
         EXPECT_EQ(line.BadOption, c.bad);
     }
 }
-
-TEST(CommandLine, AccountFileGetsTheExtensionOnlyOnce) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"Haushalt", "Haushalt.kon"}, {"HAUSHALT.KON", "HAUSHALT.KON"}, {"a.kOn", "a.kOn"},
-        {"konto.kon.bak", "konto.kon.bak.kon"}, {".kon", ".kon.kon"},    {"HAUSHALTKON", "HAUSHALTKON.kon"},
-    };
-    for (const auto& [name, file] : cases) EXPECT_EQ(AccountFileFor(name), file) << name;
-}

@@ -3,8 +3,11 @@
 #include "account/booking_record.h"
 #include "account/booking_table.h"
 #include "account/current_account.h"
+#include "account/save_retry.h"
 #include "app/main_loop.h"
+#include "platform/process.h"
 #include "support/scenario.h"
+#include "ui/dialogs.h"
 #include "ui/window_stack.h"
 #include "winkit/key_reader.h"
 
@@ -151,8 +154,17 @@ TEST(StartUp, ResetProgramStateLeavesNothingOfTheLastRun) {
     ASSERT_TRUE(s.Ended());
     ASSERT_EQ(CalcResult().Value(), 36.0);
     ASSERT_EQ(BookingCount(), 2);
+    ASSERT_EQ(AccountFileName(), "KONTO.KON");
+    SetSaveFailureHandler(AskToRetrySave);
+    SetChoicePick(Choice::WEITER);
+    ASSERT_EQ(RunProgram(""), 2);
     ResetProgramState();
     EXPECT_FALSE(AccountIsOpen());
+    EXPECT_FALSE(AccountFileOpen());
+    EXPECT_EQ(AccountFileName(), "");
+    EXPECT_EQ(CurrentSaveFailureHandler(), nullptr);
+    EXPECT_EQ(ChoicePick(), Choice::None);
+    EXPECT_EQ(LastProgramRun().Error, 0);
     EXPECT_EQ(AccountName(), "DAT");
     EXPECT_EQ(MenuPick().Major, 0);
     EXPECT_EQ(CalcResult().Value(), 0.0);

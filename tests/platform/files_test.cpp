@@ -213,3 +213,14 @@ TEST(Files, APipeIsRefusedWithoutWaitingForAWriter) {
     EXPECT_TRUE(TryLock("PIPE.DAT", lock)) << "the lock is not left waiting";
     Unlock(lock);
 }
+
+// One wording per code for every box that tells it, short enough for the narrowest of them.
+TEST(IoErrorText, EveryCodeHasAWordingOfItsOwnThatFitsTheBoxes) {
+    for (int code : {2, 3, 5, 32, 100, 101, 103, 106, 150, 200, 205}) {
+        SCOPED_TRACE(code);
+        std::string text = IoErrorText(code);
+        EXPECT_LE(text.size(), 28u) << text;
+        EXPECT_NE(text, IoErrorText(999));
+    }
+    EXPECT_STREQ(IoErrorText(999), "Ein-/Ausgabefehler");
+}

@@ -178,7 +178,7 @@ TEST(Export, AFailedWriteSaysSoAndLeavesNoList) {
     const struct {
         int Code;
         const char* Shown;                 // cp437, as the box holds it
-    } cases[] = {{101, "Fehler beim Schreiben auf die Platte"}, {150, "Datentr\x84ger schreibgesch\x81tzt"}};
+    } cases[] = {{101, "Datentr\x84ger voll"}, {150, "Datentr\x84ger schreibgesch\x81tzt"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Code);
         Scenario s;
@@ -289,6 +289,7 @@ TEST(Printer, AFailureIsToldInFullInsideItsBox) {
     struct Case { const char* name; std::string target; int writeErr; const char* line2; };
     const Case cases[] = {
         {"a command that stops reading", "", EPIPE, "Befehl liest nicht mehr - Druck abgebrochen"},
+        {"a read-only target", "", EROFS, "Datentr\x84ger schreibgesch\x81tzt - abgebrochen"},
         {"a command ended by a signal",
          "|sh -c 'cat >/dev/null; kill -TERM $$' ein-recht-langer-name-des-druckers", 0,
          "Befehl endete: Signal 15 - Druck abgebrochen"},

@@ -15,7 +15,7 @@ FieldStyle BlueStyle() { return FieldStyle{0x1F, 0x1E, 0x13}; }
 TEST(TextField, DrawsPromptFieldAndFrameWithTheCursorOnTheField) {
     Scenario s;
     std::string value = "alt";
-    int key = 0;
+    KeyPress key;
     s.Run([&] {
         SetFieldReaderStyle(BlueStyle());
         SetCursorShape(0x32, 0x32);
@@ -99,7 +99,7 @@ TEST(TextField, EditingKeysAndEndings) {
         SCOPED_TRACE(c.Name);
         Scenario s;
         std::string value = c.Start;
-        int key = 0;
+        KeyPress key;
         s.Run([&] { key = ReadTextField(5, 7, " Name ", c.Width, value, false, c.UpDown); });
         c.Press(s);
         s.WaitIdle();
@@ -114,7 +114,7 @@ TEST(NumberField, RefusesEmptyReportsWrongNumbersAndRangeOnRow25) {
     Scenario s;
     for (int col = 1; col <= 80; ++col) CellAt(col, 25) = Cell{'#', 0x4E};
     long value = 0;
-    int key = 0;
+    KeyPress key;
     s.Run([&] { key = ReadNumberField(28, 21, "DatensatzNummer ==> ", 2, 1, 12, value); });
     s.WaitIdle();
     EXPECT_EQ(s.Text(48, 21, 2), "  ");   // the preset 0 lies outside the range
@@ -177,7 +177,7 @@ TEST(NumberField, EndingsAndPresets) {
         SCOPED_TRACE(c.Name);
         Scenario s;
         long value = c.Start;
-        int key = 0;
+        KeyPress key;
         s.Run([&] { key = ReadNumberField(28, 21, "Nr ==> ", 3, c.Min, c.Max, value); });
         c.Press(s);
         s.WaitIdle();
@@ -210,7 +210,7 @@ TEST(YesNoField, LetterEndsAtOnceReturnKeepsEscLeaves) {
         SCOPED_TRACE(c.Name);
         Scenario s;
         bool value = c.Start;
-        int key = 0;
+        KeyPress key;
         s.Run([&] {
             SetFieldReaderStyle(BlueStyle());
             key = ReadYesNoField(20, 14, "  Wirklich l\x94schen (J/N) ==>   ", value);
@@ -254,7 +254,7 @@ TEST(PictureField, DigitsOnlyWhereTheyBelongAndLiteralsSkipped) {
         SCOPED_TRACE(c.Name);
         Scenario s;
         std::string text = c.Start;
-        int key = 0;
+        KeyPress key;
         s.Run([&] { key = ReadPictureField(7, 22, c.Picture, text, true); });
         c.Press(s);
         s.WaitIdle();
@@ -296,7 +296,7 @@ TEST(AmountField, ShowsRightAlignedAndTakesLeftToRightEntry) {
         SCOPED_TRACE(c.Name);
         Scenario s;
         double value = c.Start;
-        int key = 0;
+        KeyPress key;
         s.Run([&] { key = ReadAmountField(46, 22, 5, 2, value, true); });
         s.WaitIdle();
         EXPECT_EQ(s.Text(46, 22, 8), FormatAmountComma(c.Start, 8, 2));

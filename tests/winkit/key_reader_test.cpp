@@ -35,6 +35,22 @@ TEST(KeyReader, DeliversCharactersExtendedKeysAndMouseAsCodes) {
     EXPECT_EQ(got, expected);
 }
 
+// What was typed meanwhile, skipping a movement that is no key, and then nothing: no wait.
+TEST(KeyReader, PollTakesTheKeysTypedMeanwhileWithoutWaiting) {
+    Scenario s;
+    s.Backend().Push(KeyEvent{EventKind::MouseMove, 0, 0, 0});
+    s.Press(K::MouseRight);
+    s.Type("x");
+    std::vector<std::pair<int, bool>> got;
+    s.Run([&] {
+        for (KeyPress key; PollKey(key);) got.emplace_back(key.Code, key.Cancels());
+    });
+    s.WaitIdle();
+    ASSERT_TRUE(s.Ended());
+    const std::vector<std::pair<int, bool>> expected = {{Key::MouseRight, true}, {'x', false}};
+    EXPECT_EQ(got, expected);
+}
+
 namespace {
 std::atomic<int> IdleCalls{0};
 void CountIdle() { ++IdleCalls; }
@@ -94,14 +110,17 @@ TEST(KeyReader, KeysAreAskedByMeaning) {
         int asked;                         // a Key name or a character
         bool is, mouse, move;
         int meaning;
+        bool cancels = false;              // Esc or the right button
     };
     const Case cases[] = {
         {"F1", {Key::F1, false}, Key::F1, true, false, false, Key::F1},
         {"a typed 187 is no F1", {Key::F1, true}, Key::F1, false, false, false, -1},
-        {"Esc", {Key::Esc, true}, Key::Esc, true, false, false, Key::Esc},
+        {"Esc", {Key::Esc, true}, Key::Esc, true, false, false, Key::Esc, true},
         {"a letter", {'j', true}, 'j', true, false, false, 'j'},
         {"left button", {Key::MouseLeft, false}, Key::MouseLeft, true, true, false, Key::MouseLeft},
         {"a typed 133 is no button", {Key::MouseLeft, true}, Key::MouseLeft, false, false, false, -1},
+        {"right button", {Key::MouseRight, false}, Key::MouseRight, true, true, false, Key::MouseRight, true},
+        {"a typed 134 cancels nothing", {Key::MouseRight, true}, Key::MouseRight, false, false, false, -1},
         {"mouse down", {Key::MouseDown, false}, Key::MouseDown, true, true, true, Key::MouseDown},
         {"a typed 127 is no movement", {Key::MouseDown, true}, Key::MouseDown, false, false, false, -1},
         {"Alt+E", {Key::AltE, false}, Key::AltE, true, false, false, Key::AltE},
@@ -113,6 +132,7 @@ TEST(KeyReader, KeysAreAskedByMeaning) {
         EXPECT_EQ(c.key.IsMouse(), c.mouse);
         EXPECT_EQ(c.key.IsMouseMove(), c.move);
         EXPECT_EQ(c.key.Meaning(), c.meaning);
+        EXPECT_EQ(c.key.Cancels(), c.cancels);
     }
 }
 

@@ -19,15 +19,9 @@ std::string PreviousInput;                 // the template ^D and ^F bring back
 
 constexpr int EditorWidth = 73, EditorHeight = 13;
 
+// A missing file is a new text, so what is missing behind 2 and 3 is its directory.
 std::string Reason(int code) {
-    switch (code) {
-    case 2:
-    case 3: return "Verzeichnis nicht gefunden";
-    case 5: return "Zugriff verweigert";
-    case 150: return "Datentr\x84ger schreibgesch\x81tzt";
-    case 101: return "Datentr\x84ger voll";
-    default: return "Ein-/Ausgabefehler " + std::to_string(code);
-    }
+    return code == 2 || code == 3 ? "Verzeichnis nicht gefunden" : IoErrorText(code);
 }
 
 void Warn(const std::string& line1, const std::string& line2) {
@@ -91,9 +85,9 @@ bool ConfirmShortSave() {
     WriteInWindow(3, 2, 15, 1, "geladen; Speichern k\x81rzt die Datei.");
     Beep(300);
     bool yes = false;
-    int end = ReadYesNoField(15, 14, " Trotzdem speichern (J/N) ==> ", yes);
+    KeyPress end = ReadYesNoField(15, 14, " Trotzdem speichern (J/N) ==> ", yes);
     CloseDialogWindow();
-    return yes && end != Key::Esc && end != Key::MouseRight;
+    return yes && !end.Cancels();
 }
 
 // Removes the last echoed character, also when it stands at the end of the row above (the
@@ -201,8 +195,8 @@ void RunTextEditor() {
     OpenStyledWindow(3, 6, 77, 22, style);
 
     std::string name;
-    int end = ReadTextField(5, 7, " Dateiname ==>   ", 50, name);
-    if (end != Key::Esc && end != Key::MouseLeft && end != Key::MouseRight && !name.empty()) {
+    KeyPress end = ReadTextField(5, 7, " Dateiname ==>   ", 50, name);
+    if (!end.Cancels() && end != Key::MouseLeft && !name.empty()) {
         EditorText text;
         LoadResult loaded = LoadText(name, text);
         bool usable = static_cast<bool>(loaded.Status) || Missing(name, loaded);
