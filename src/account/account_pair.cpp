@@ -4,6 +4,7 @@
 #include <cstring>
 #include "account/account_file.h"
 #include "account/booking_record.h"
+#include "account/follow_on.h"
 #include "platform/cp437.h"
 #include "platform/runtime.h"
 
@@ -114,7 +115,7 @@ IoStatus Settle(const AccountFiles& f) {
 }  // namespace
 
 std::vector<std::string> AccountFiles::All() const {
-    return {StandingOrders, Note, Import, StandingOrderBackup, AccountBackup, Account};
+    return {StandingOrders, Note, FollowOnNote, Import, StandingOrderBackup, AccountBackup, Account};
 }
 
 AccountFiles AccountFilesOf(const std::string& accountFile) {
@@ -124,6 +125,7 @@ AccountFiles AccountFilesOf(const std::string& accountFile) {
     f.AccountBackup = BackupName(f.Account);
     f.StandingOrderBackup = BackupName(f.StandingOrders);
     f.Note = DebitIntentFileName(f.Account);
+    f.FollowOnNote = FollowOnNoteName(f.Account);
     std::string imp = f.Account.substr(0, f.Account.size() - std::min<size_t>(3, f.Account.size())) + "IMP";
     f.Import = ResolveName(imp);
     return f;
@@ -193,7 +195,11 @@ bool PendingStandingOrders(const std::string& accountName, std::vector<uint8_t>&
     return DebitIntentMatches(intent, bytes, standingOrders);
 }
 
-IoStatus SettleDebitIntent(const std::string& accountName) { return Settle(AccountFilesOf(accountName)); }
+IoStatus SettleDebitIntent(const std::string& accountName) {
+    // A follow-on cut off by a kill is completed first: it may switch this account's orders off.
+    if (IoStatus st = SettleFollowOn(AccountOf(accountName)); !st) return st;
+    return Settle(AccountFilesOf(accountName));
+}
 
 IoStatus DeleteAccountPair(const std::string& accountFile) {
     AccountFiles f = AccountFilesOf(accountFile);

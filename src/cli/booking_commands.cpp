@@ -25,7 +25,8 @@ int BookDue(const Io& io, const Request& q) {
     if (!found.Findings.empty())
         return RefuseFindings(io, q.Words[0], a, found, "nichts gebucht");
     if (a.Records.size() >= size_t{BookingCapacity})
-        return Fail(io, a.File + ": das Konto ist voll (600 Buchungen), nichts gebucht");
+        return Fail(io, a.File + ": das Konto ist voll (600 Buchungen), nichts gebucht (weiter mit finoza --follow-on " +
+                            q.Words[0] + " NEU)");
     DebitPass pass = PlanFor(a, io.Today);
     if (pass.Full)
         return Fail(io, a.File + ": das Konto w\x84re danach voll (600 Buchungen), nichts gebucht");

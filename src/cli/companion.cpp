@@ -11,7 +11,7 @@ using namespace companion;
 
 namespace {
 const char* const Commands[] = {"--status", "--due", "--book-due", "--check", "--export", "--restore",
-                                "--currency", "--convert-euro"};
+                                "--currency", "--convert-euro", "--follow-on"};
 
 bool IsCommand(const std::string& arg) {
     return std::find(std::begin(Commands), std::end(Commands), arg) != std::end(Commands);
@@ -114,6 +114,7 @@ std::optional<int> RunCompanion(const std::vector<std::string>& args, std::ostre
     if (q.Command == "--export") return Export(io, q);
     if (q.Command == "--currency") return SetCurrency(io, q);
     if (q.Command == "--convert-euro") return ConvertEuro(io, q);
+    if (q.Command == "--follow-on") return FollowOn(io, q);
     return Restore(io, q);
 }
 
@@ -142,6 +143,9 @@ std::string CompanionHelp() {
         "  --restore KONTO                 tauscht Konto und Sicherung (zweimal: wie vorher)\n"
         "  --currency EUR|DM KONTO         setzt nur die W\u00e4hrung, die Betr\u00e4ge bleiben\n"
         "  --convert-euro KONTO            rechnet ein DM-Konto in Euro um (1 EUR = 1,95583 DM)\n"
+        "  --follow-on ALT NEU             beginnt NEU (neben ALT) mit dem Kontostand, den K\u00fcrzeln,\n"
+        "                                  Dauerauftr\u00e4gen und dem Kreditlimit von ALT; in ALT\n"
+        "                                  ruhen die Dauerauftr\u00e4ge danach (f\u00fcr ein volles Konto)\n"
         "Beispiel: finoza --book-due Beispiel   (bucht in BEISPIEL.KON)\n"
         "Ende mit 0: erledigt; 1: abgelehnt, Befunde, Konto nicht lesbar; 2: falscher Aufruf\n"
         "(bei --check auch: Konto nicht lesbar). --format=tsv: je Zeile ein Satz, die Art vorn.\n");

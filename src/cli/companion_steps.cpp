@@ -18,6 +18,7 @@ const char* const UsageText =
     "        finoza --restore KONTO\n"
     "        finoza --currency EUR|DM KONTO\n"
     "        finoza --convert-euro KONTO\n"
+    "        finoza --follow-on ALT NEU\n"
     "Mehr mit finoza --help.\n";
 
 int Usage(const Io& io, const std::string& why) {

@@ -75,5 +75,6 @@ int Restore(const Io& io, const Request& q);
 int Export(const Io& io, const Request& q);    // export_command.cpp
 int SetCurrency(const Io& io, const Request& q);   // currency_commands.cpp
 int ConvertEuro(const Io& io, const Request& q);
+int FollowOn(const Io& io, const Request& q);  // follow_on_command.cpp
 
 }  // namespace companion

@@ -5,16 +5,12 @@
 // browser's save, a save of both files at once) are killed the same way: whoever opens the
 // account next finds the pair as it was or as the save left it.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <random>
 #include <sstream>
 #include "account/account_file.h"
@@ -24,8 +20,8 @@
 #include "account/browser.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
+#include "support/syscall_kill.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
@@ -68,51 +64,6 @@ Outcome Reference(const Scenario& s) {
     return done;
 }
 
-// What the child runs; the pass unless a test of another writer says otherwise.
-void (*ChildWork)() = RunPass;
-
-// Sleeping: the child is blocked in the read of its start byte.
-bool Sleeping(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    size_t paren = line.rfind(')');
-    return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'S';
-}
-
-// A child that waits for a byte on `go`, runs the pass and exits 0. It is in that read before
-// this returns: a tracer attached earlier would count the child's calls before it (under load
-// the close of the pipe's end), and its kill would land one call early.
-pid_t StartPassChild(int go[2]) {
-    int ready[2];
-    if (pipe(go) != 0) return -1;
-    if (pipe(ready) != 0) return -1;
-    pid_t child = fork();
-    if (child == 0) {
-        close(go[1]);
-        close(ready[0]);
-        char byte = 'r';
-        if (write(ready[1], &byte, 1) != 1) _exit(3);
-        if (read(go[0], &byte, 1) != 1) _exit(3);
-        getppid();                         // marks the start of the pass in a trace
-        ChildWork();
-        _exit(0);
-    }
-    close(go[0]);
-    close(ready[1]);
-    char byte;
-    bool started = read(ready[0], &byte, 1) == 1;
-    close(ready[0]);
-    while (started && !Sleeping(child)) usleep(1000);
-    return child;
-}
-
-void Release(int go[2]) {
-    char byte = 'g';
-    ASSERT_EQ(write(go[1], &byte, 1), 1);
-    close(go[1]);
-}
-
 // Checks after a kill: the next pass leaves the files of the uninterrupted one, and no note.
 void ExpectSettled(const Scenario& s, const Outcome& reference, const std::string& what) {
     RunPass();
@@ -123,77 +74,6 @@ void ExpectSettled(const Scenario& s, const Outcome& reference, const std::strin
     EXPECT_FALSE(s.FileExists(DebitIntentFileName("KONTO.KON"))) << what << ": the note is left";
 }
 
-bool StraceWorks() {
-    return system("strace -V >/dev/null 2>&1") == 0;
-}
-
-pid_t Spawn(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-bool Traced(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("TracerPid:", 0) == 0) return std::stoi(line.substr(10)) != 0;
-    return false;
-}
-
-// Runs the pass in a child under strace with the given options; false when the attach failed.
-bool PassUnderStrace(const std::vector<std::string>& options, int& childStatus) {
-    int go[2];
-    pid_t child = StartPassChild(go);
-    if (child < 0) return false;
-    std::vector<std::string> args{"strace", "-qq", "-p", std::to_string(child)};
-    args.insert(args.end(), options.begin(), options.end());
-    pid_t tracer = Spawn(args);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (tracer > 0 && !Traced(child) && std::chrono::steady_clock::now() < deadline)
-        usleep(1000);
-    bool attached = tracer > 0 && Traced(child);
-    if (!attached) kill(child, SIGKILL);
-    Release(go);
-    waitpid(child, &childStatus, 0);
-    if (tracer > 0) waitpid(tracer, nullptr, 0);
-    return attached;
-}
-
-// Whether the allocator asks the kernel for memory depends on the heap the run starts with, so
-// those calls do not repeat from one run to the next; they touch no file either.
-bool Repeatable(const std::string& name) {
-    for (const char* memory : {"brk", "mmap", "munmap", "mremap", "mprotect", "madvise", "futex"})
-        if (name == memory) return false;
-    return true;
-}
-
-// The pass's system calls in order, by name, from the marker on; `before` counts those of
-// each name traced before it (the read of the start byte), which strace's "when" counts too.
-std::vector<std::string> PassSyscalls(const std::string& traceFile, std::map<std::string, int>& before) {
-    std::ifstream in(traceFile);
-    std::vector<std::string> calls;
-    bool started = false;
-    for (std::string line; std::getline(in, line);) {
-        size_t paren = line.find('(');
-        if (paren == std::string::npos || line.find("resumed>") != std::string::npos) continue;
-        std::string name = line.substr(0, paren);
-        if (name == "getppid") {
-            started = true;
-            continue;
-        }
-        if (!started) ++before[name];
-        if (started && name != "exit_group" && Repeatable(name)) calls.push_back(name);
-    }
-    return calls;
-}
 // A writer of the account's pair as a kill test runs it.
 struct PairWriter {
     void (*Run)();                         // in the child, on the start files
@@ -214,49 +94,17 @@ void ExpectPair(const Scenario& s, const PairWriter& w, const Outcome& start, co
     EXPECT_FALSE(s.FileExists(DebitIntentFileName("KONTO.KON"))) << what << ": the note is left";
 }
 
-// strace stops the child at the n-th call of each system call in turn, so the kill lands
-// after every prefix of the writer's system calls.
+// Every kill of the writer, each followed by the next user of the account.
 void KillAtEachSystemCall(const PairWriter& w) {
-    if (!StraceWorks()) GTEST_SKIP() << "strace is not installed";
     Scenario s;
-    ChildWork = w.Run;
     WriteStartFiles(s);
     const Outcome start = Files(s);
     w.Run();
     const Outcome reference = Files(s);
     ASSERT_FALSE(reference == start);
-
-    WriteStartFiles(s);
-    std::string trace = s.Dir() + "/../" + fs::path(s.Dir()).filename().string() + ".trace";
-    int status = 0;
-    if (!PassUnderStrace({"-o", trace}, status)) GTEST_SKIP() << "strace cannot attach here";
-    std::map<std::string, int> seen;
-    std::vector<std::string> calls = PassSyscalls(trace, seen);
-    fs::remove(trace);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_GT(calls.size(), 20u);
-    EXPECT_TRUE(Files(s) == reference);
-
-    int killed = 0;
-    for (size_t i = 0; i < calls.size(); ++i) {
-        const std::string& name = calls[i];
-        int nth = ++seen[name];
-        std::string what = "killed at system call " + std::to_string(i + 1) + " of " +
-                           std::to_string(calls.size()) + " (" + name + " #" + std::to_string(nth) + ")";
-        SCOPED_TRACE(what);
-        WriteStartFiles(s);
-        // getppid was called once before the writer.
-        ASSERT_TRUE(PassUnderStrace({"-o", "/dev/null", "-e", "trace=" + name, "-e",
-                                     "inject=" + name + ":signal=SIGKILL:when=" + std::to_string(nth)},
-                                    status));
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child was not killed";
-        ++killed;
-        ExpectPair(s, w, start, reference, what);
-        if (::testing::Test::HasFailure()) break;
-    }
-    ChildWork = RunPass;
-    EXPECT_EQ(killed, static_cast<int>(calls.size()));
-    ::testing::Test::RecordProperty("kills", killed);
+    ::KillAtEachSystemCall(KillTest{.Dir = s.Dir(), .Setup = [&] { WriteStartFiles(s); }, .Work = w.Run,
+                          .AfterWholeRun = [&] { EXPECT_TRUE(Files(s) == reference); },
+                          .AfterKill = [&](const std::string& what) { ExpectPair(s, w, start, reference, what); }});
 }
 
 void OpenAndLoad() {
@@ -308,7 +156,7 @@ TEST(DebitingKill, RandomKillsOfThePassAndOfItsSuccessorsBookEveryPeriodOnce) {
     for (int i = 0; i < 5; ++i) {
         WriteStartFiles(s);
         auto t0 = std::chrono::steady_clock::now();
-        child = StartPassChild(go);
+        child = StartWorkChild(go, RunPass);
         ASSERT_GT(child, 0);
         Release(go);
         waitpid(child, &status, 0);
@@ -327,7 +175,7 @@ TEST(DebitingKill, RandomKillsOfThePassAndOfItsSuccessorsBookEveryPeriodOnce) {
     for (int round = 0; round < 150; ++round) {
         WriteStartFiles(s);
         for (int attempt = 0; attempt < 2; ++attempt) {
-            child = StartPassChild(go);
+            child = StartWorkChild(go, RunPass);
             ASSERT_GT(child, 0);
             Release(go);
             usleep(static_cast<useconds_t>(delay(random)));

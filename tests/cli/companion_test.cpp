@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "support/anchor_passes.h"
 #include "support/fixtures.h"
+#include "support/companion_run.h"
 #include "support/scenario.h"
 
 namespace fs = std::filesystem;
@@ -55,33 +56,6 @@ const std::vector<StandingOrderEntry> Overdue = {
     Due("Miete", "31.12.1994", "M", 650), Due("Versicherung", "30.11.1994", "V", 120),
     Due("Zeitung", "31.08.1994", "H", 90), Due("Beitrag", "01.03.1995", "J", 48)};
 const std::vector<Booking> Salary = {{"010195", "Gehalt", 500000, 0}, {"050195", "Kino", 0, 1800}};
-
-struct Result {
-    int Code = -1;
-    std::string Out, Err;
-};
-
-Result Companion(const std::vector<std::string>& args, PackedDate today = PackDate(1995, 4, 15)) {
-    std::ostringstream out, err;
-    std::optional<int> code = RunCompanion(args, out, err, today);
-    return {code ? *code : -100, out.str(), err.str()};
-}
-
-std::vector<std::string> Lines(const std::string& text, const std::string& prefix = "") {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(prefix, 0) == 0) lines.push_back(line);
-    return lines;
-}
-
-// Every file of the directory and its bytes, to show that nothing was written.
-std::map<std::string, std::vector<uint8_t>> Snapshot(const Scenario& s) {
-    std::map<std::string, std::vector<uint8_t>> files;
-    for (const auto& e : fs::recursive_directory_iterator(s.Dir()))
-        if (e.is_regular_file()) files[e.path().string()] = s.ReadFile(fs::relative(e.path(), s.Dir()).string());
-    return files;
-}
 
 // Opening the account appends nothing to it to learn that it may be written; that is no write.
 int Writes = 0;

@@ -1,0 +1,159 @@
+#include "support/syscall_kill.h"
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+// Sleeping: the child is blocked in the read of its start byte.
+bool Sleeping(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    size_t paren = line.rfind(')');
+    return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'S';
+}
+
+pid_t Spawn(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+bool Traced(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("TracerPid:", 0) == 0) return std::stoi(line.substr(10)) != 0;
+    return false;
+}
+
+// Whether the allocator asks the kernel for memory depends on the heap the run starts with, so
+// those calls do not repeat from one run to the next; they touch no file either.
+bool Repeatable(const std::string& name) {
+    for (const char* memory : {"brk", "mmap", "munmap", "mremap", "mprotect", "madvise", "futex"})
+        if (name == memory) return false;
+    return true;
+}
+
+}  // namespace
+
+bool StraceWorks() { return system("strace -V >/dev/null 2>&1") == 0; }
+
+pid_t StartWorkChild(int go[2], void (*work)()) {
+    int ready[2];
+    if (pipe(go) != 0) return -1;
+    if (pipe(ready) != 0) return -1;
+    pid_t child = fork();
+    if (child == 0) {
+        close(go[1]);
+        close(ready[0]);
+        char byte = 'r';
+        if (write(ready[1], &byte, 1) != 1) _exit(3);
+        if (read(go[0], &byte, 1) != 1) _exit(3);
+        getppid();                         // marks the start of the work in a trace
+        work();
+        _exit(0);
+    }
+    close(go[0]);
+    close(ready[1]);
+    char byte;
+    bool started = read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    while (started && !Sleeping(child)) usleep(1000);
+    return child;
+}
+
+void Release(int go[2]) {
+    char byte = 'g';
+    ASSERT_EQ(write(go[1], &byte, 1), 1);
+    close(go[1]);
+}
+
+bool RunUnderStrace(void (*work)(), const std::vector<std::string>& options, int& childStatus) {
+    int go[2];
+    pid_t child = StartWorkChild(go, work);
+    if (child < 0) return false;
+    std::vector<std::string> args{"strace", "-qq", "-p", std::to_string(child)};
+    args.insert(args.end(), options.begin(), options.end());
+    pid_t tracer = Spawn(args);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (tracer > 0 && !Traced(child) && std::chrono::steady_clock::now() < deadline)
+        usleep(1000);
+    bool attached = tracer > 0 && Traced(child);
+    if (!attached) kill(child, SIGKILL);
+    Release(go);
+    waitpid(child, &childStatus, 0);
+    if (tracer > 0) waitpid(tracer, nullptr, 0);
+    return attached;
+}
+
+std::vector<std::string> TracedSyscalls(const std::string& traceFile, std::map<std::string, int>& before) {
+    std::ifstream in(traceFile);
+    std::vector<std::string> calls;
+    bool started = false;
+    for (std::string line; std::getline(in, line);) {
+        size_t paren = line.find('(');
+        if (paren == std::string::npos || line.find("resumed>") != std::string::npos) continue;
+        std::string name = line.substr(0, paren);
+        if (name == "getppid") {
+            started = true;
+            continue;
+        }
+        if (!started) ++before[name];
+        if (started && name != "exit_group" && Repeatable(name)) calls.push_back(name);
+    }
+    return calls;
+}
+
+// strace stops the child at the n-th call of each system call in turn, so the kill lands
+// after every prefix of the writer's system calls.
+void KillAtEachSystemCall(const KillTest& t) {
+    if (!StraceWorks()) GTEST_SKIP() << "strace is not installed";
+    t.Setup();
+    std::string trace = t.Dir + "/../" + fs::path(t.Dir).filename().string() + ".trace";
+    int status = 0;
+    if (!RunUnderStrace(t.Work, {"-o", trace}, status)) GTEST_SKIP() << "strace cannot attach here";
+    std::map<std::string, int> seen;
+    std::vector<std::string> calls = TracedSyscalls(trace, seen);
+    fs::remove(trace);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_GT(calls.size(), 20u);
+    t.AfterWholeRun();
+
+    int killed = 0;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const std::string& name = calls[i];
+        int nth = ++seen[name];
+        std::string what = "killed at system call " + std::to_string(i + 1) + " of " +
+                           std::to_string(calls.size()) + " (" + name + " #" + std::to_string(nth) + ")";
+        SCOPED_TRACE(what);
+        t.Setup();
+        // getppid was called once before the writer.
+        ASSERT_TRUE(RunUnderStrace(t.Work, {"-o", "/dev/null", "-e", "trace=" + name, "-e",
+                                            "inject=" + name + ":signal=SIGKILL:when=" + std::to_string(nth)},
+                                   status));
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child was not killed: "
+            << (WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status)) : "signal " + std::to_string(WTERMSIG(status)));
+        ++killed;
+        t.AfterKill(what);
+        if (::testing::Test::HasFailure()) break;
+    }
+    EXPECT_EQ(killed, static_cast<int>(calls.size()));
+    ::testing::Test::RecordProperty("kills", killed);
+}
