@@ -56,7 +56,7 @@ run 1000 yes "" cmake
 grep -q '^sudo -n env DEBIAN_FRONTEND=noninteractive apt-get install' <<<"$calls" || fail "user with sudo: $calls"
 
 # Without the rights: one line for what `make run` and `make test` need, lists refreshed first.
-rest="ninja-build libncurses-dev libpugixml-dev zlib1g-dev tmux faketime locales procps groff-base strace ledger"
+rest="ninja-build libncurses-dev libpugixml-dev zlib1g-dev tmux libfaketime locales procps groff-base strace ledger"
 for sudo in no none; do
     run 1000 $sudo "" cmake g++ libgtest-dev libgmock-dev
     [ "$rc" = 1 ] || fail "user, sudo $sudo: rc $rc"

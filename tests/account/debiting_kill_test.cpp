@@ -159,7 +159,7 @@ TEST(DebitingKill, RandomKillsOfThePassAndOfItsSuccessorsBookEveryPeriodOnce) {
         child = StartWorkChild(go, RunPass);
         ASSERT_GT(child, 0);
         Release(go);
-        waitpid(child, &status, 0);
+        WaitFor(child, &status, 0);
         auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
         times.push_back(static_cast<long>(us.count()));
     }
@@ -180,7 +180,7 @@ TEST(DebitingKill, RandomKillsOfThePassAndOfItsSuccessorsBookEveryPeriodOnce) {
             Release(go);
             usleep(static_cast<useconds_t>(delay(random)));
             kill(child, SIGKILL);
-            waitpid(child, &status, 0);
+            WaitFor(child, &status, 0);
             if (WIFSIGNALED(status)) ++kills;
         }
         ExpectSettled(s, reference, "round " + std::to_string(round));

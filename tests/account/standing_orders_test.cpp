@@ -182,7 +182,8 @@ TEST(StandingOrders, TheCapacityStopGoesThroughTheHook) {
     Scenario s;
     OpenAccount(s, 599);
     s.WriteFile("KONTO.DAT", DatBytesWith({Order("15.04.1995", "J", 1000)}));
-    static int stops = 0;
+    static int stops;
+    stops = 0;
     SetDebitHooks({nullptr, [] { ++stops; }});
     RunStandingOrders(false);
     SetDebitHooks({});

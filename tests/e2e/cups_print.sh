@@ -2,7 +2,7 @@
 # Printing through CUPS with the README's lp line: a scheduler of its own in a scratch
 # directory (never the machine's) with a cups-pdf queue; the PDF's text holds the whole
 # heading on one line and the umlauts of the purposes.
-source "$(dirname "$0")/common.bash"
+source "$(dirname "$0")/common.bash" || { echo "FAIL: no common.bash beside $0"; exit 1; }
 
 PPD=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
 for tool in cupsd lpadmin lp lpstat pdftotext; do
@@ -79,7 +79,7 @@ printf '\x01\x00\x06\x30\x31\x31\x32\x32\x36\x06\x42\x84\x63\x6b\x65\x72\x00\x00
     >"$E2E_DIR/konten/KONTO.KON"
 E2E_CWD=$E2E_DIR/konten
 E2E_ARGS=KONTO
-start_program "FINOZA_PRINTER='$LP_LINE'" PRINTER=FinozaPDF "CUPS_SERVER='$CUPS_SERVER'" \
+start_program "FINOZA_PRINTER=$LP_LINE" PRINTER=FinozaPDF "CUPS_SERVER=$CUPS_SERVER" \
     "CUPS_USER=finoza-test-$$"
 wait_for_text "Version 1.5"
 keys o d                                   # Drucken, Auf_Drucker, Alles

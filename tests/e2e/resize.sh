@@ -1,7 +1,7 @@
 #!/bin/bash
 # Smaller than 80x25: a notice instead of the screen; large enough again: the screen comes
 # back. Larger: drawn at the top left.
-source "$(dirname "$0")/common.bash"
+source "$(dirname "$0")/common.bash" || { echo "FAIL: no common.bash beside $0"; exit 1; }
 
 start_program
 wait_for_text "Version 1.5"

@@ -4,7 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -13,15 +13,6 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
-// Sleeping: the child is blocked in the read of its start byte.
-bool Sleeping(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    size_t paren = line.rfind(')');
-    return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'S';
-}
-
 pid_t Spawn(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -56,27 +47,24 @@ bool Repeatable(const std::string& name) {
 bool StraceWorks() { return system("strace -V >/dev/null 2>&1") == 0; }
 
 pid_t StartWorkChild(int go[2], void (*work)()) {
-    int ready[2];
     if (pipe(go) != 0) return -1;
-    if (pipe(ready) != 0) return -1;
     pid_t child = fork();
     if (child == 0) {
         close(go[1]);
-        close(ready[0]);
-        char byte = 'r';
-        if (write(ready[1], &byte, 1) != 1) _exit(3);
+        char byte;
         if (read(go[0], &byte, 1) != 1) _exit(3);
-        getppid();                         // marks the start of the work in a trace
         work();
         _exit(0);
     }
     close(go[0]);
-    close(ready[1]);
-    char byte;
-    bool started = read(ready[0], &byte, 1) == 1;
-    close(ready[0]);
-    while (started && !Sleeping(child)) usleep(1000);
     return child;
+}
+
+pid_t WaitFor(pid_t pid, int* status, int options) {
+    pid_t r;
+    do r = waitpid(pid, status, options);
+    while (r < 0 && errno == EINTR);
+    return r;
 }
 
 void Release(int go[2]) {
@@ -86,20 +74,30 @@ void Release(int go[2]) {
 }
 
 bool RunUnderStrace(void (*work)(), const std::vector<std::string>& options, int& childStatus) {
-    int go[2];
-    pid_t child = StartWorkChild(go, work);
+    pid_t child = fork();
     if (child < 0) return false;
+    if (child == 0) {
+        raise(SIGSTOP);
+        getppid();                         // marks the start of the work in a trace
+        work();
+        _exit(0);
+    }
+    int status = 0;
+    if (WaitFor(child, &status, WUNTRACED) != child || !WIFSTOPPED(status)) return false;
     std::vector<std::string> args{"strace", "-qq", "-p", std::to_string(child)};
     args.insert(args.end(), options.begin(), options.end());
     pid_t tracer = Spawn(args);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (tracer > 0 && !Traced(child) && std::chrono::steady_clock::now() < deadline)
-        usleep(1000);
-    bool attached = tracer > 0 && Traced(child);
+    // Until strace holds the child or has given up; a loaded machine may take its time.
+    bool tracerEnded = tracer <= 0;
+    while (!tracerEnded && !Traced(child)) {
+        tracerEnded = WaitFor(tracer, nullptr, WNOHANG) == tracer;
+        if (!tracerEnded) usleep(1000);
+    }
+    bool attached = !tracerEnded;
     if (!attached) kill(child, SIGKILL);
-    Release(go);
-    waitpid(child, &childStatus, 0);
-    if (tracer > 0) waitpid(tracer, nullptr, 0);
+    kill(child, SIGCONT);
+    WaitFor(child, &childStatus, 0);
+    if (attached) WaitFor(tracer, nullptr, 0);
     return attached;
 }
 
