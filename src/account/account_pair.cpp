@@ -5,6 +5,7 @@
 #include "account/account_file.h"
 #include "account/booking_record.h"
 #include "account/follow_on.h"
+#include "account/note_bytes.h"
 #include "platform/cp437.h"
 #include "platform/runtime.h"
 
@@ -15,24 +16,9 @@ constexpr char Magic[8] = {'F', 'N', 'Z', 'D', 'E', 'B', '0', '1'};
 constexpr size_t HeadBytes = 8 + 8 + 8 + 4 + BookingRecordSize + 8;
 constexpr size_t NameMax = 255;           // bytes of one file name
 
-uint64_t Fnv1a(std::span<const uint8_t> bytes) {
-    uint64_t h = 0xcbf29ce484222325ULL;
-    for (uint8_t b : bytes) {
-        h ^= b;
-        h *= 0x100000001b3ULL;
-    }
-    return h;
-}
-
-void Put(std::vector<uint8_t>& out, uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-uint64_t Get(std::span<const uint8_t> in, size_t at, int bytes) {
-    uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) v |= uint64_t{in[at + static_cast<size_t>(i)]} << (8 * i);
-    return v;
-}
+using note::Fnv1a;
+using note::Get;
+using note::Put;
 
 std::string AccountOf(const std::string& accountName) { return ResolveName(accountName); }
 }  // namespace

@@ -4,6 +4,7 @@
 #include "account/account_file.h"
 #include "account/account_select.h"
 #include "account/booking_record.h"
+#include "account/note_bytes.h"
 #include "account/standing_orders.h"
 
 namespace {
@@ -13,18 +14,9 @@ namespace {
 constexpr char Magic[8] = {'F', 'N', 'Z', 'F', 'O', 'L', 'G', '1'};
 constexpr const char* NoteEnding = ".folge";
 
-uint64_t Fnv1a(std::span<const uint8_t> bytes) {
-    uint64_t h = 0xcbf29ce484222325ULL;
-    for (uint8_t b : bytes) {
-        h ^= b;
-        h *= 0x100000001b3ULL;
-    }
-    return h;
-}
-
-void Put(std::vector<uint8_t>& out, uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
+using note::Fnv1a;
+using note::Get;
+using note::Put;
 
 void PutBlob(std::vector<uint8_t>& out, std::span<const uint8_t> blob, int lengthBytes) {
     Put(out, blob.size(), lengthBytes);
@@ -42,9 +34,8 @@ struct Reader {
     bool Ok = true;
     uint64_t Number(int bytes) {
         if (!Ok || In.size() - At < static_cast<size_t>(bytes)) return Ok = false, 0;
-        uint64_t v = 0;
-        for (int i = 0; i < bytes; ++i) v |= uint64_t{In[At++]} << (8 * i);
-        return v;
+        At += static_cast<size_t>(bytes);
+        return Get(In, At - static_cast<size_t>(bytes), bytes);
     }
     std::vector<uint8_t> Blob(int lengthBytes) {
         uint64_t size = Number(lengthBytes);
@@ -167,9 +158,7 @@ std::vector<uint8_t> EncodeFollowOnNote(const FollowOnPlan& p) {
 bool DecodeFollowOnNote(std::span<const uint8_t> note, FollowOnPlan& p) {
     if (note.size() < sizeof Magic + 8 || !std::equal(Magic, Magic + sizeof Magic, note.begin())) return false;
     Reader r{note.first(note.size() - 8), sizeof Magic};
-    uint64_t check = 0;
-    for (int i = 0; i < 8; ++i) check |= uint64_t{note[note.size() - 8 + static_cast<size_t>(i)]} << (8 * i);
-    if (check != Fnv1a(note.first(note.size() - 8))) return false;
+    if (Get(note, note.size() - 8, 8) != Fnv1a(note.first(note.size() - 8))) return false;
     p.OldAccount = r.Name();
     p.NewAccount = r.Name();
     for (FollowOnFile* f : {&p.OldSlots, &p.NewSlots, &p.NewBookings}) {

@@ -124,8 +124,10 @@ bool Lock(const Io& io, const std::string& file, int& exitCode) {
 
 LockGuard::~LockGuard() { UnlockAccount(); }
 
-bool ReadForRewrite(const Io& io, const std::string& word, CliAccount& a, std::vector<uint8_t>& slotBytes,
-                    CheckResult& found, int& exitCode) {
+bool ReadForRewrite(const Io& io, const std::string& word, Rewrite& r, int& exitCode) {
+    CliAccount& a = r.Account;
+    std::vector<uint8_t>& slotBytes = r.Slots;
+    CheckResult& found = r.Found;
     std::string message;
     if (ReadCliAccount(word, a, message) != 0) {
         exitCode = Fail(io, message);

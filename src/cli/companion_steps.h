@@ -50,12 +50,15 @@ void DueTable(const Io& io, const DebitPass& pass, const std::string& indent);
 void DueTsv(const Io& io, const DebitPass& pass);
 extern const char* const FullNote;
 
-// For a command that rewrites an account's files, under the lock it takes here (the caller
-// holds a LockGuard): a save cut off by a kill settled, the account read again, and its
-// standing-order file as it lies (30 empty slots when there is none). `found` holds what
-// --check finds in both.
-bool ReadForRewrite(const Io& io, const std::string& word, CliAccount& a, std::vector<uint8_t>& slotBytes,
-                    CheckResult& found, int& exitCode);
+// For a command that rewrites an account's files, under the lock it takes (the caller holds
+// a LockGuard): a save cut off by a kill settled, the account read again, and its
+// standing-order file as it lies (30 empty slots when there is none).
+struct Rewrite {
+    CliAccount Account;
+    std::vector<uint8_t> Slots;
+    CheckResult Found;                     // what --check finds in both
+};
+bool ReadForRewrite(const Io& io, const std::string& word, Rewrite& r, int& exitCode);
 // The findings refuse the command: "KONTO.KON: die Prüfung findet 2 Fehler, <what>".
 int RefuseFindings(const Io& io, const std::string& word, const CliAccount& a, const CheckResult& found,
                    const std::string& what);

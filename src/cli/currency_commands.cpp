@@ -22,16 +22,10 @@ int SavePair(const Io& io, const CliAccount& a, std::span<const uint8_t> account
 std::string RestoreHint(const std::string& word) {
     return "Die vorige Fassung bleibt als Sicherung (finoza --restore " + word + " macht es r\x81" "ckg\x84ngig).";
 }
-}  // namespace
 
-int SetCurrency(const Io& io, const Request& q) {
-    CliAccount a;
-    std::vector<uint8_t> slots;
-    CheckResult found;
-    LockGuard unlock;
-    int exitCode = 0;
-    if (!ReadForRewrite(io, q.Words[0], a, slots, found, exitCode)) return exitCode;
-    StandingOrderEntry slot1 = DecodeStandingOrder(slots.data());
+int SetLabel(const Io& io, const Request& q, Rewrite& r) {
+    const CliAccount& a = r.Account;
+    StandingOrderEntry slot1 = DecodeStandingOrder(r.Slots.data());
     bool damaged = ReadTaggedField(slot1, CurrencyField).State != TaggedState::Valid &&
                    ReadTaggedField(slot1, CurrencyField).State != TaggedState::Absent;
     std::string before = AccountCurrency(slot1);
@@ -40,8 +34,8 @@ int SetCurrency(const Io& io, const Request& q) {
         return 0;
     }
     SetAccountCurrency(slot1, q.Currency);
-    UpdateStandingOrderRecord(slot1, slots.data());
-    if (int code = SavePair(io, a, a.Bytes, slots); code != 0) return code;
+    UpdateStandingOrderRecord(slot1, r.Slots.data());
+    if (int code = SavePair(io, a, a.Bytes, r.Slots); code != 0) return code;
     io.Out << LocaleText(a.File + " f\x81hrt jetzt " + q.Currency +
                          (damaged ? " (die W\x84hrungsangabe war besch\x84" "digt)" : " statt " + before) +
                          "; die Betr\x84ge bleiben, wie sie sind.")
@@ -49,17 +43,12 @@ int SetCurrency(const Io& io, const Request& q) {
     return 0;
 }
 
-int ConvertEuro(const Io& io, const Request& q) {
-    CliAccount a;
-    std::vector<uint8_t> slots;
-    CheckResult found;
-    LockGuard unlock;
-    int exitCode = 0;
-    if (!ReadForRewrite(io, q.Words[0], a, slots, found, exitCode)) return exitCode;
-    if (!found.Findings.empty()) return RefuseFindings(io, q.Words[0], a, found, "nichts umgerechnet");
-    if (AccountCurrency(DecodeStandingOrder(slots.data())) == "EUR")
+int Convert(const Io& io, const Request& q, Rewrite& r) {
+    const CliAccount& a = r.Account;
+    if (!r.Found.Findings.empty()) return RefuseFindings(io, q.Words[0], a, r.Found, "nichts umgerechnet");
+    if (AccountCurrency(DecodeStandingOrder(r.Slots.data())) == "EUR")
         return Fail(io, a.File + " f\x81hrt schon EUR, nichts umgerechnet");
-    EuroConversion c = ConvertToEuro(a.Bytes, slots);
+    EuroConversion c = ConvertToEuro(a.Bytes, r.Slots);
     if (int code = SavePair(io, a, c.Account, c.StandingOrders); code != 0) return code;
     auto line = [&](const char* label, int64_t amount, const char* currency) {
         io.Out << LocaleText(label) << Right(CentsText(amount), 12) << " " << currency << "\n";
@@ -75,5 +64,18 @@ int ConvertEuro(const Io& io, const Request& q) {
            << LocaleText(RestoreHint(q.Words[0])) << "\n";
     return 0;
 }
+
+// The change on the account read for it, under the account's lock.
+int Rewriting(const Io& io, const Request& q, int (*change)(const Io&, const Request&, Rewrite&)) {
+    LockGuard unlock;
+    Rewrite r;
+    int exitCode = 0;
+    if (!ReadForRewrite(io, q.Words[0], r, exitCode)) return exitCode;
+    return change(io, q, r);
+}
+}  // namespace
+
+int SetCurrency(const Io& io, const Request& q) { return Rewriting(io, q, SetLabel); }
+int ConvertEuro(const Io& io, const Request& q) { return Rewriting(io, q, Convert); }
 
 }  // namespace companion

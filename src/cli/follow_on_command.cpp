@@ -54,11 +54,11 @@ int FollowOn(const Io& io, const Request& q) {
         return Fail(io, newFile + ": das neue Konto muss einen anderen Namen haben als " + oldFile, 2);
     bool resumed = FollowOnPending(oldFile, newFile);
 
-    CliAccount a;
-    std::vector<uint8_t> slots;
-    CheckResult found;
     LockGuard unlock;
-    if (!ReadForRewrite(io, q.Words[0], a, slots, found, exitCode)) return exitCode;
+    Rewrite r;
+    if (!ReadForRewrite(io, q.Words[0], r, exitCode)) return exitCode;
+    const CliAccount& a = r.Account;
+    const std::vector<uint8_t>& slots = r.Slots;
     // A start of NEU that a kill cut off is completed before NEU is looked for.
     if (IoStatus st = SettleFollowOn(newFile); !st) return Fail(io, IoMessage(newFile, st.code));
     if (resumed && FileExists(newFile)) {
@@ -70,7 +70,7 @@ int FollowOn(const Io& io, const Request& q) {
     for (const std::string& taken : {newFile, StandingOrderFileName(newFile)})
         if (FileExists(taken))
             return Fail(io, ResolveName(taken) + " gibt es schon; bitte einen anderen Namen w\x84hlen");
-    if (!found.Findings.empty()) return RefuseFindings(io, q.Words[0], a, found, "kein Folgekonto angelegt");
+    if (!r.Found.Findings.empty()) return RefuseFindings(io, q.Words[0], a, r.Found, "kein Folgekonto angelegt");
 
     std::array<StandingOrderEntry, StandingOrderSlots> table;
     for (int k = 0; k < StandingOrderSlots; ++k)

@@ -35,11 +35,11 @@ int Status(const Io& io, const Request& q) {
     else
         io.Out << " am " << (lastDate.empty() ? LocaleText(FormatDatum(a.Records.back().DATUM)) : lastDate);
     io.Out << "\n" << LocaleText("Kreditlimit:  ") << Amount(CreditLimit()) << " " << CurrencyLabel() << "\n";
-    if (count >= BookingCapacity)
-        io.Out << LocaleText("Weiter in einem neuen Konto mit Kontostand, K\x81rzeln und Dauerauftr\x84gen: finoza --follow-on ")
-               << q.Words[0] << " NEU\n";
     if (pass.Bookings.empty()) {
         io.Out << LocaleText(count >= BookingCapacity ? "Das Konto ist voll." : "Heute ist nichts f\x84llig.") << "\n";
+        if (count >= BookingCapacity)
+            io.Out << LocaleText("Weiter in einem neuen Konto mit Kontostand, K\x81rzeln und Dauerauftr\x84gen: finoza --follow-on ")
+                   << q.Words[0] << " NEU\n";
         return 0;
     }
     io.Out << LocaleText("F\x84llig bis heute (") << FullDate(io.Today) << "):\n";

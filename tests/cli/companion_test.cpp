@@ -64,6 +64,24 @@ int CountWrites(const char* op, const std::string&) {
     return 0;
 }
 
+// hledger, else ledger, else "".
+std::string JournalTool() {
+    for (const char* tool : {"hledger", "ledger"})
+        if (system((std::string(tool) + " --version >/dev/null 2>&1").c_str()) == 0) return tool;
+    return "";
+}
+
+// What a command prints, its errors included; `status` as pclose gives it.
+std::string Output(const std::string& command, int& status) {
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return status = -1, "";
+    std::string output;
+    char buf[256];
+    while (fgets(buf, sizeof buf, pipe)) output += buf;
+    status = pclose(pipe);
+    return output;
+}
+
 // The companion's texts follow the locale; these tests read them in UTF-8.
 class Utf8Locale : public testing::Environment {
 public:
@@ -200,12 +218,13 @@ TEST(Companion, ASecondWriterIsToldTheAccountIsInUse) {
     Result repair = Companion({"--check", "KONTO", "--repair"});
     Result currency = Companion({"--currency", "EUR", "KONTO"});
     Result convert = Companion({"--convert-euro", "KONTO"});
+    Result followOn = Companion({"--follow-on", "KONTO", "NEU"});
     ASSERT_EQ(write(done[1], &byte, 1), 1);
     waitpid(child, nullptr, 0);
     EXPECT_EQ(r.Code, 1);
     EXPECT_NE(r.Err.find("anderen Programm"), std::string::npos) << r.Err;
     EXPECT_EQ(repair.Code, 1);
-    for (const Result& refused : {currency, convert}) {
+    for (const Result& refused : {currency, convert, followOn}) {
         EXPECT_EQ(refused.Code, 1);
         EXPECT_NE(refused.Err.find("anderen Programm"), std::string::npos) << refused.Err;
     }
@@ -375,13 +394,8 @@ TEST(Companion, QifAndJournalOfThreeBookings) {
 
 // The plain-text accounting tools read the journal and come to Finoza's last balance.
 TEST(Companion, AJournalToolComesToTheLastBalance) {
-    std::string tool;
-    if (system("hledger --version >/dev/null 2>&1") == 0)
-        tool = "hledger";
-    else if (system("ledger --version >/dev/null 2>&1") == 0)
-        tool = "ledger";
-    else
-        GTEST_SKIP() << "neither hledger nor ledger is installed";
+    std::string tool = JournalTool();
+    if (tool.empty()) GTEST_SKIP() << "neither hledger nor ledger is installed";
     Scenario s;
     std::vector<Booking> many = Three;
     const std::string odd = Cp("Geschenk (für \"Tom\"); 2 Stück");
@@ -389,18 +403,10 @@ TEST(Companion, AJournalToolComesToTheLastBalance) {
     many.push_back({"000000", "ohne Datum", 0, 1});
     s.WriteFile("KONTO.KON", Kon(many));
     ASSERT_EQ(Companion({"--export", "journal", "KONTO", "konto.journal"}).Code, 0);
-    std::string command = tool + " -f konto.journal balance Aktiva 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buf[256];
-    while (fgets(buf, sizeof buf, pipe)) output += buf;
-    EXPECT_EQ(pclose(pipe), 0) << output;
-    std::string printed;
-    pipe = popen((tool + " -f konto.journal print 2>&1").c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    while (fgets(buf, sizeof buf, pipe)) printed += buf;
-    pclose(pipe);
+    int toolExit = -1;
+    std::string output = Output(tool + " -f konto.journal balance Aktiva", toolExit);
+    EXPECT_EQ(toolExit, 0) << output;
+    std::string printed = Output(tool + " -f konto.journal print", toolExit);
     // hledger would take what follows a ";" for a comment; the record holds 25 characters.
     EXPECT_NE(printed.find("(4) Geschenk (f\xC3\xBCr \"Tom\")\xEF\xBC\x9B 2 S\n"), std::string::npos) << printed;
     Result status = Companion({"--status", "KONTO", "--format=tsv"});
@@ -721,15 +727,11 @@ TEST(Companion, ConvertEuroReportsItsRoundingAndRestoreUndoesIt) {
     EXPECT_EQ(Lines(status.Out, "waehrung\t").at(0), "waehrung\tEUR");
     EXPECT_EQ(DatSlot(s.ReadFile("KONTO.DAT"), 1).AUSGABEN, Real48::FromCents(38623));
 
-    if (system("ledger --version >/dev/null 2>&1") == 0 || system("hledger --version >/dev/null 2>&1") == 0) {
-        std::string tool = system("hledger --version >/dev/null 2>&1") == 0 ? "hledger" : "ledger";
+    if (std::string tool = JournalTool(); !tool.empty()) {
         ASSERT_EQ(Companion({"--export", "journal", "KONTO", "konto.journal"}).Code, 0);
-        FILE* pipe = popen((tool + " -f konto.journal balance Aktiva 2>&1").c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string output;
-        char buf[256];
-        while (fgets(buf, sizeof buf, pipe)) output += buf;
-        EXPECT_EQ(pclose(pipe), 0) << output;
+        int toolExit = -1;
+        std::string output = Output(tool + " -f konto.journal balance Aktiva", toolExit);
+        EXPECT_EQ(toolExit, 0) << output;
         EXPECT_NE(output.find("2783.99 EUR"), std::string::npos) << output;
         fs::remove(s.Path("konto.journal"));
     }

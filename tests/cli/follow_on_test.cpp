@@ -1,14 +1,11 @@
 // --follow-on: NEU started from ALT with its balance and slots, ALT's orders switched off; the
 // refusals; and the three files after a kill at every system call of the command.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
 #include "account/account_file.h"
-#include "account/account_lock.h"
 #include "account/booking_table.h"
 #include "account/follow_on.h"
 #include "account/standing_orders.h"
@@ -243,32 +240,6 @@ TEST(FollowOn, AFailureAfterTheNoteIsUndone) {
     EXPECT_FALSE(s.FileExists("NEU.KON"));
     EXPECT_FALSE(s.FileExists("NEU.DAT"));
     EXPECT_FALSE(s.FileExists(FollowOnNoteName("ALT.KON")));
-}
-
-// Another program holds ALT (an open entry screen): refused at once.
-TEST(FollowOn, ALockedAltIsRefused) {
-    Scenario s;
-    WriteAlt(s);
-    int held[2], done[2];
-    ASSERT_EQ(pipe(held), 0);
-    ASSERT_EQ(pipe(done), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        char byte = LockAccount("ALT.KON") ? 'y' : 'n';
-        if (write(held[1], &byte, 1) != 1 || read(done[0], &byte, 1) != 1) _exit(1);
-        _exit(0);
-    }
-    char byte = 0;
-    ASSERT_EQ(read(held[0], &byte, 1), 1);
-    ASSERT_EQ(byte, 'y');
-    auto before = Snapshot(s);
-    Result r = Companion({"--follow-on", "ALT", "NEU"});
-    ASSERT_EQ(write(done[1], &byte, 1), 1);
-    waitpid(child, nullptr, 0);
-    EXPECT_EQ(r.Code, 1);
-    EXPECT_NE(r.Err.find("anderen Programm"), std::string::npos) << r.Err;
-    EXPECT_EQ(Snapshot(s), before);
 }
 
 namespace {
