@@ -1,6 +1,7 @@
 // --check [--repair] and --restore: the account's files examined, mended and exchanged.
 #include "account/account_file.h"
 #include "account/account_pair.h"
+#include "account/follow_on.h"
 #include "cli/check.h"
 #include "cli/companion_steps.h"
 #include "platform/files.h"
@@ -35,6 +36,10 @@ int Check(const Io& io, const Request& q) {
         if (IoStatus st = ReadWholeFile(dat, slots); !st) return Fail(io, IoMessage(dat, st.code), 2);
     }
     if (pending || FileExists(dat)) CheckStandingOrderBytes(slots, r);
+    if (FileExists(FollowOnNoteName(a.File)))
+        io.Out << LocaleText("Ein unterbrochener Start eines Folgekontos (" + FollowOnNoteName(a.File) +
+                             ") wird beim n\x84" "chsten \x99" "ffnen abgeschlossen.")
+               << "\n";
     io.Out << LocaleText(a.File) << ": " << a.Records.size() << LocaleText(" Datens\x84tze") << "\n";
     PrintFindings(io, r);
     if (q.Repair && (r.FirstBrokenChain != 0 || r.WrongNumbers)) {

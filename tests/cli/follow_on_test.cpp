@@ -287,3 +287,40 @@ TEST(FollowOnKill, AKillAtEachSystemCallLeavesNothingOrAllOfIt) {
             EXPECT_TRUE(after == start || after == all) << what << ", then " << (neuNext ? "NEU" : "ALT") << " opened";
         }});
 }
+
+// A note left by a kill before any file was written: --check says so and writes nothing, the
+// same command again completes the step; a note that is not whole is nobody's.
+TEST(FollowOn, ALeftNoteIsCompletedByTheSameCommandAgain) {
+    Scenario s;
+    WriteAlt(s);
+    FollowOnPlan plan = PlanFollowOn("ALT.KON", s.ReadFile("ALT.KON"), s.ReadFile("ALT.DAT"), "neu", PackDate(1995, 4, 15));
+    const std::vector<uint8_t> note = EncodeFollowOnNote(plan);
+    s.WriteFile(FollowOnNoteName("ALT.KON"), note);
+    auto before = Snapshot(s);
+    Result check = Companion({"--check", "ALT"});
+    EXPECT_EQ(check.Code, 0);
+    EXPECT_NE(check.Out.find("ALT.KON.folge) wird beim n\xC3\xA4" "chsten \xC3\x96" "ffnen abgeschlossen"), std::string::npos)
+        << check.Out;
+    EXPECT_EQ(Snapshot(s), before);
+
+    Result again = Companion({"--follow-on", "ALT", "NEU"});
+    EXPECT_EQ(again.Code, 0) << again.Err;
+    EXPECT_NE(again.Out.find("ist jetzt abgeschlossen"), std::string::npos) << again.Out;
+    EXPECT_EQ(s.ReadFile("NEU.KON"), plan.NewBookings.Bytes);
+    EXPECT_EQ(s.ReadFile("NEU.DAT"), plan.NewSlots.Bytes);
+    EXPECT_EQ(OrdersOn(s.ReadFile("ALT.DAT")), 0);
+    EXPECT_FALSE(s.FileExists(FollowOnNoteName("ALT.KON")));
+
+    FollowOnPlan read;
+    EXPECT_TRUE(DecodeFollowOnNote(note, read));
+    std::vector<uint8_t> torn(note.begin(), note.end() - 1), flipped = note;
+    flipped[20] ^= 1;
+    FollowOnPlan elsewhere = plan;
+    elsewhere.NewBookings.Name = "../NEU.KON";
+    for (const auto& bad : {torn, flipped, EncodeFollowOnNote(elsewhere)}) EXPECT_FALSE(DecodeFollowOnNote(bad, read));
+    WriteAlt(s);
+    s.WriteFile(FollowOnNoteName("ALT.KON"), flipped);
+    OpenForDebiting("ALT.KON");
+    EXPECT_FALSE(s.FileExists("NEU.KON"));
+    EXPECT_EQ(s.ReadFile("ALT.DAT"), AltSlots());
+}
