@@ -350,6 +350,15 @@ TEST(Companion, TheAccountsCurrencyComesFromItsSlotFile) {
     EXPECT_NE(Companion({"--status", "konto"}).Out.find("4982.00 DM am"), std::string::npos);
     EXPECT_EQ(Lines(Companion({"--status", "konto", "--format=tsv"}).Out, "waehrung\t"),
               std::vector<std::string>{"waehrung\tDM"});
+
+    PutTaggedField(dat.data(), CurrencyField, {3, 'U', 'S', 'D'});   // whole, but no currency of ours
+    s.WriteFile("KONTO.DAT", dat);
+    Result unknown = Companion({"--check", "KONTO", "--repair"});
+    EXPECT_EQ(unknown.Code, 1);
+    EXPECT_NE(unknown.Out.find("Dauerauftrag 1: W\xC3\xA4hrung \"USD\" ist ung\xC3\xBCltig (DM oder EUR)"), std::string::npos)
+        << unknown.Out;
+    EXPECT_EQ(s.ReadFile("KONTO.DAT"), dat);
+    EXPECT_EQ(Companion({"--convert-euro", "KONTO"}).Code, 1) << "a currency that cannot be told is not converted";
 }
 
 TEST(Companion, RestoreWithoutABackupSaysSo) {
