@@ -16,7 +16,7 @@ int BookDue(const Io& io, const Request& q) {
     LockGuard unlock;
     if (!Lock(io, a.File, exitCode)) return exitCode;
     if (IoStatus st = OpenAccountFile(a.File); !st) return Fail(io, IoMessage(a.File, st.code));
-    if (IoStatus st = SettleDebitIntent(a.File); !st) return Fail(io, IoMessage(a.File, st.code));
+    std::string failed;                    // a left note was settled with the lock
     // What the lock now protects, read again.
     if (!ReadIntact(io, q, a, exitCode)) return exitCode;
     bool slotsExist = false;
@@ -39,6 +39,9 @@ int BookDue(const Io& io, const Request& q) {
         return Fail(io, a.File + ": der Kontostand danach (" + Amount(after) + " " + CurrencyLabel() +
                             ") erreicht das Kreditlimit (" + Amount(CreditLimit()) + " " + CurrencyLabel() +
                             "), nichts gebucht");
+    // Refused before anything is written, naming the file that cannot be.
+    if (IoStatus st = CheckPairWritable(AccountFilesOf(a.File), true, true, failed); !st)
+        return Fail(io, IoMessage(failed, st.code) + ", nichts gebucht");
     SetDebitHooks({});
     AdoptDebitedSlots(pass.Slots, pass.SlotsRead);
     AppendDebitBookings(pass);

@@ -110,7 +110,12 @@ void DueTsv(const Io& io, const DebitPass& pass) {
 const char* const FullNote = "Das Konto w\x84re danach voll (600 Buchungen): der Einzug endet dort.";
 
 bool Lock(const Io& io, const std::string& file, int& exitCode) {
-    IoStatus st = LockAccount(file);
+    std::string failed;
+    IoStatus st = LockAccount(file, failed);
+    if (!failed.empty()) {
+        exitCode = Fail(io, "ein unterbrochenes Speichern l\x84\xe1t sich nicht beenden: " + IoMessage(failed, st.code));
+        return false;
+    }
     if (st.code == FileInUseCode) {
         exitCode = Fail(io, file + ": " + AccountInUseLine1 + " " + AccountInUseLine2);
         return false;
@@ -133,12 +138,8 @@ bool ReadForRewrite(const Io& io, const std::string& word, Rewrite& r, int& exit
         exitCode = Fail(io, message);
         return false;
     }
+    // The lock settles what a kill cut short; what it protects is read again.
     if (!Lock(io, a.File, exitCode)) return false;
-    if (IoStatus st = SettleDebitIntent(a.File); !st) {
-        exitCode = Fail(io, IoMessage(a.File, st.code));
-        return false;
-    }
-    // What the lock now protects, read again.
     if (ReadCliAccount(word, a, message) != 0) {
         exitCode = Fail(io, message);
         return false;

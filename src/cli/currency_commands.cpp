@@ -1,5 +1,6 @@
 // --currency and --convert-euro: the account's currency set, or a DM book carried into euro;
 // both files saved as one pair, the state before kept as the backup pair.
+#include <algorithm>
 #include "account/account_pair.h"
 #include "account/euro_conversion.h"
 #include "cli/companion_steps.h"
@@ -9,14 +10,13 @@ namespace companion {
 namespace {
 std::string CentsText(int64_t cents) { return Amount(Real48::FromCents(cents)); }
 
+// Both files, or the standing orders alone when the account stays as it is.
 int SavePair(const Io& io, const CliAccount& a, std::span<const uint8_t> account, std::span<const uint8_t> slots) {
     PairSave progress;
-    if (IoStatus st = SaveAccountPair(a.File, account, slots, progress); !st) {
-        // What the note completes, or what it undoes, is settled now where the disk lets it.
-        SettleDebitIntent(a.File);
-        return Fail(io, IoMessage(progress.FailedFile, st.code));
-    }
-    return 0;
+    bool slotsOnly = std::equal(account.begin(), account.end(), a.Bytes.begin(), a.Bytes.end());
+    IoStatus st = slotsOnly ? SaveStandingOrderHalf(a.File, slots, progress)
+                            : SaveAccountPair(a.File, account, slots, progress);
+    return st ? 0 : Fail(io, IoMessage(progress.FailedFile, st.code));
 }
 
 std::string RestoreHint(const std::string& word) {

@@ -8,9 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include "account/account_file.h"
@@ -18,6 +21,9 @@
 #include "account/account_pair.h"
 #include "account/standing_orders.h"
 #include "account/browser.h"
+#include "account/account_lock.h"
+#include "base/dates.h"
+#include "cli/companion.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
 #include "support/syscall_kill.h"
@@ -64,6 +70,9 @@ Outcome Reference(const Scenario& s) {
     return done;
 }
 
+// What the child runs; the pass unless a test of another writer says otherwise.
+void (*ChildWork)() = RunPass;
+
 // Checks after a kill: the next pass leaves the files of the uninterrupted one, and no note.
 void ExpectSettled(const Scenario& s, const Outcome& reference, const std::string& what) {
     RunPass();
@@ -74,37 +83,171 @@ void ExpectSettled(const Scenario& s, const Outcome& reference, const std::strin
     EXPECT_FALSE(s.FileExists(DebitIntentFileName("KONTO.KON"))) << what << ": the note is left";
 }
 
+// The pair with its backups.
+struct PairState {
+    std::vector<uint8_t> Kon, Dat, KonBak, DatBak;
+    bool operator==(const PairState&) const = default;
+    bool SameFiles(const PairState& o) const { return Kon == o.Kon && Dat == o.Dat; }
+};
+
+PairState State(const Scenario& s) {
+    return {s.ReadFile("KONTO.KON"), s.ReadFile("KONTO.DAT"), s.ReadFile(".KONTO.KON.bak"), s.ReadFile(".KONTO.DAT.bak")};
+}
+
 // A writer of the account's pair as a kill test runs it.
 struct PairWriter {
     void (*Run)();                         // in the child, on the start files
     void (*Next)();                        // what the next user of the account does
     bool OldAllowed;                       // the pair as it was is a right end too
+    void (*Start)(const Scenario&) = WriteStartFiles;
 };
 
-// After a kill and the next user: the pair the uninterrupted writer leaves (or, where allowed,
-// the pair as it was), and no note.
-void ExpectPair(const Scenario& s, const PairWriter& w, const Outcome& start, const Outcome& reference,
+// --restore as the command line runs it, for the parent's checks and for a child.
+void Restore() {
+    std::ostringstream out, err;
+    RunCompanion({"--restore", "KONTO"}, out, err, PackDate(1995, 4, 15));
+}
+
+// After a kill and the next user: the pair and backups the uninterrupted writer leaves (or,
+// where allowed, the pair as it was, its backups as they were or one state with it), and no
+// note. Then a restore brings back exactly the state before the change.
+void ExpectPair(const Scenario& s, const PairWriter& w, const PairState& start, const PairState& reference,
                 const std::string& what) {
     w.Next();
-    Outcome now = Files(s);
-    if (w.OldAllowed && now == start) return;
+    PairState now = State(s);
+    EXPECT_FALSE(s.FileExists(DebitIntentFileName("KONTO.KON"))) << what << ": the note is left";
+    if (w.OldAllowed && now.SameFiles(start)) {
+        bool backups = (now.KonBak == start.KonBak && now.DatBak == start.DatBak) ||
+                       (now.KonBak == start.Kon && now.DatBak == start.Dat);
+        EXPECT_TRUE(backups) << what << ": the backups are of two moments";
+        return;
+    }
     EXPECT_EQ(now.Kon.size(), reference.Kon.size()) << what << ": bookings lost or twice";
     EXPECT_TRUE(now.Kon == reference.Kon) << what << ": the account differs";
     EXPECT_TRUE(now.Dat == reference.Dat) << what << ": the due dates differ";
-    EXPECT_FALSE(s.FileExists(DebitIntentFileName("KONTO.KON"))) << what << ": the note is left";
+    EXPECT_TRUE(now.KonBak == reference.KonBak) << what << ": the account's backup differs";
+    EXPECT_TRUE(now.DatBak == reference.DatBak) << what << ": the due dates' backup differs";
+    if (::testing::Test::HasFailure()) return;
+    Restore();
+    EXPECT_TRUE(State(s).SameFiles({reference.KonBak, reference.DatBak, {}, {}})) << what << ": restored another state";
+}
+
+// The start files and what the writer and the next user leave on them; the child's work
+// becomes the writer.
+std::pair<PairState, PairState> Uninterrupted(const Scenario& s, const PairWriter& w) {
+    ChildWork = w.Run;
+    w.Start(s);
+    PairState start = State(s);
+    w.Run();
+    w.Next();
+    return {start, State(s)};
 }
 
 // Every kill of the writer, each followed by the next user of the account.
 void KillAtEachSystemCall(const PairWriter& w) {
     Scenario s;
+    const auto [start, reference] = Uninterrupted(s, w);
+    ASSERT_FALSE(reference.SameFiles(start));
+    ::KillAtEachSystemCall(KillTest{.Dir = s.Dir(), .Setup = [&] { w.Start(s); }, .Work = w.Run,
+                                    .AfterWholeRun = [&] {
+                                        w.Next();
+                                        EXPECT_TRUE(State(s) == reference);
+                                    },
+                                    .AfterKill = [&](const std::string& what) { ExpectPair(s, w, start, reference, what); }});
+    ChildWork = RunPass;
+}
+
+// How long one run of the child's work takes here (the middle of a few), to spread the kills
+// over it; 0 when no child could be started.
+long MedianRunMicros(const Scenario& s, void (*start)(const Scenario&)) {
+    std::vector<long> times;
+    int go[2];
+    int status = 0;
+    for (int i = 0; i < 5; ++i) {
+        start(s);
+        auto t0 = std::chrono::steady_clock::now();
+        pid_t child = StartWorkChild(go, ChildWork);
+        if (child <= 0) return 0;
+        Release(go);
+        WaitFor(child, &status, 0);
+        times.push_back(static_cast<long>(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count()));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The child's work started and killed after `us` microseconds; true when the kill ended it.
+bool KilledAfter(long us) {
+    int go[2];
+    pid_t child = StartWorkChild(go, ChildWork);
+    if (child <= 0) return false;
+    Release(go);
+    usleep(static_cast<useconds_t>(us));
+    kill(child, SIGKILL);
+    int status = 0;
+    WaitFor(child, &status, 0);
+    return WIFSIGNALED(status);
+}
+
+// Rounds of the writer, each killed after a random delay spread over its run, and the next
+// user after each.
+void KillAtRandomInstants(const PairWriter& w, int rounds) {
+    Scenario s;
+    const auto [start, reference] = Uninterrupted(s, w);
+    long runUs = MedianRunMicros(s, w.Start);
+    ASSERT_GT(runUs, 0);
+    std::random_device seedSource;
+    unsigned seed = seedSource();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<long> delay(0, runUs + runUs / 4);
+    int kills = 0;
+    for (int round = 0; round < rounds; ++round) {
+        w.Start(s);
+        kills += KilledAfter(delay(random));
+        ExpectPair(s, w, start, reference, "round " + std::to_string(round));
+        if (::testing::Test::HasFailure()) break;
+    }
+    ChildWork = RunPass;
+    ::testing::Test::RecordProperty("kills", kills);
+}
+
+// What a debiting killed by the earlier version between its account save and its standing
+// orders' backup leaves: the account booked, its backup the account before, the old due
+// dates without a backup, and the note.
+void WriteKilledDebiting(const Scenario& s, bool brokenNumber) {
     WriteStartFiles(s);
-    const Outcome start = Files(s);
-    w.Run();
-    const Outcome reference = Files(s);
-    ASSERT_FALSE(reference == start);
-    ::KillAtEachSystemCall(KillTest{.Dir = s.Dir(), .Setup = [&] { WriteStartFiles(s); }, .Work = w.Run,
-                          .AfterWholeRun = [&] { EXPECT_TRUE(Files(s) == reference); },
-                          .AfterKill = [&](const std::string& what) { ExpectPair(s, w, start, reference, what); }});
+    if (brokenNumber) {
+        std::vector<uint8_t> kon = s.ReadFile("KONTO.KON");
+        kon[BookingRecordSize] = 9;        // NR of booking 2
+        s.WriteFile("KONTO.KON", kon);
+    }
+    std::vector<uint8_t> before = s.ReadFile("KONTO.KON"), dat = s.ReadFile("KONTO.DAT");
+    RunPass();
+    std::vector<uint8_t> booked = s.ReadFile("KONTO.KON"), due = s.ReadFile("KONTO.DAT");
+    for (const auto& entry : fs::directory_iterator(s.Dir())) fs::remove(entry.path());
+    s.WriteFile("KONTO.KON", booked);
+    s.WriteFile(".KONTO.KON.bak", before);
+    s.WriteFile("KONTO.DAT", dat);
+    s.WriteFile(DebitIntentFileName("KONTO.KON"), EncodeDebitIntent(booked, due));
+}
+
+// Two saved states: the account and its due dates before and after a pass, with the pass's
+// backups.
+void WriteRestorable(const Scenario& s) {
+    WriteStartFiles(s);
+    RunPass();
+}
+
+void SettleByLock() {
+    ASSERT_TRUE(LockAccount("KONTO.KON"));
+    UnlockAccount();
+}
+
+void Repair() {
+    std::ostringstream out, err;
+    RunCompanion({"--check", "KONTO", "--repair"}, out, err, PackDate(1995, 4, 15));
 }
 
 void OpenAndLoad() {
@@ -142,29 +285,45 @@ TEST(DebitingKill, AKillAtEachSystemCallOfATwoFileSaveLeavesOneOfBothPairs) {
                           OpenAndLoad, true});
 }
 
+// --restore exchanges two files and their backups: after a kill and whoever locks the account
+// next, both files and both backups are the old ones or the restored ones.
+TEST(DebitingKill, AKillAtEachSystemCallOfTheRestoreLeavesOneOfBothPairs) {
+    KillAtEachSystemCall({Restore, SettleByLock, true, WriteRestorable});
+}
+
+TEST(DebitingKill, RandomKillsOfTheRestoreLeaveOneOfBothPairs) {
+    KillAtRandomInstants({Restore, SettleByLock, true, WriteRestorable}, 60);
+}
+
+// The pass that settles the note of a killed debiting, itself killed: the next pass still
+// books every period once, and the backups are those of an uninterrupted debiting.
+TEST(DebitingKill, AKillAtEachSystemCallOfTheSettlingLeavesTheDebitingsPair) {
+    KillAtEachSystemCall({OpenAndLoad, RunPass, false, [](const Scenario& s) { WriteKilledDebiting(s, false); }});
+}
+
+TEST(DebitingKill, RandomKillsOfTheSettlingLeaveTheDebitingsPair) {
+    KillAtRandomInstants({OpenAndLoad, RunPass, false, [](const Scenario& s) { WriteKilledDebiting(s, false); }}, 60);
+}
+
+// --repair after a killed debiting settles the note first; killed itself, the next pass and
+// repair still leave every period booked once (never rent and salary twice).
+TEST(DebitingKill, AKillAtEachSystemCallOfARepairAfterAKilledDebitingBooksEveryPeriodOnce) {
+    KillAtEachSystemCall({Repair,
+                          [] {
+                              RunPass();
+                              Repair();
+                          },
+                          false, [](const Scenario& s) { WriteKilledDebiting(s, true); }});
+}
+
 // Random instants, and kills that land in the next pass's settling as well: rounds of passes
 // each killed after a random delay, until one runs to its end.
 TEST(DebitingKill, RandomKillsOfThePassAndOfItsSuccessorsBookEveryPeriodOnce) {
     Scenario s;
     Outcome reference = Reference(s);
 
-    // How long one pass takes here (the middle of a few), to spread the kills over it.
-    std::vector<long> times;
-    int go[2];
-    int status = 0;
-    pid_t child;
-    for (int i = 0; i < 5; ++i) {
-        WriteStartFiles(s);
-        auto t0 = std::chrono::steady_clock::now();
-        child = StartWorkChild(go, RunPass);
-        ASSERT_GT(child, 0);
-        Release(go);
-        WaitFor(child, &status, 0);
-        auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
-        times.push_back(static_cast<long>(us.count()));
-    }
-    std::sort(times.begin(), times.end());
-    long passUs = times[times.size() / 2];
+    long passUs = MedianRunMicros(s, WriteStartFiles);
+    ASSERT_GT(passUs, 0);
 
     std::random_device seedSource;
     unsigned seed = seedSource();
@@ -174,15 +333,7 @@ TEST(DebitingKill, RandomKillsOfThePassAndOfItsSuccessorsBookEveryPeriodOnce) {
     int kills = 0;
     for (int round = 0; round < 150; ++round) {
         WriteStartFiles(s);
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            child = StartWorkChild(go, RunPass);
-            ASSERT_GT(child, 0);
-            Release(go);
-            usleep(static_cast<useconds_t>(delay(random)));
-            kill(child, SIGKILL);
-            WaitFor(child, &status, 0);
-            if (WIFSIGNALED(status)) ++kills;
-        }
+        for (int attempt = 0; attempt < 2; ++attempt) kills += KilledAfter(delay(random));
         ExpectSettled(s, reference, "round " + std::to_string(round));
         if (::testing::Test::HasFailure()) break;
     }
@@ -234,4 +385,23 @@ TEST(DebitingKill, ALeftNoteIsSettledBeforeTheAccountIsWorkedOn) {
         EXPECT_FALSE(s.FileExists(DebitIntentFileName("KONTO.KON")));
         EXPECT_TRUE(s.ReadFile("KONTO.DAT") == (c.accountSaved ? reference.Dat : oldDat));
     }
+}
+
+// A note that cannot be settled (its standing orders cannot be written): the screen that would
+// write refuses, naming that file, and nothing is written; the bookings still show.
+TEST(DebitingKill, ANoteThatCannotBeSettledRefusesTheScreenNamingTheFile) {
+    Scenario s;
+    WriteKilledDebiting(s, false);
+    const PairState before = State(s);
+    SetFileFaultHook([](const char*, const std::string& name) { return name.find("KONTO.DAT") != std::string::npos ? 150 : 0; });
+    s.Start({"KONTO"});
+    s.WaitIdle();
+    s.Pick(2, 2);                          // Einlesen
+    s.WaitIdle();
+    EXPECT_TRUE(s.AnyRowContains("Ein unterbrochenes Speichern bleibt offen")) << s.Dump();
+    EXPECT_TRUE(s.AnyRowContains("- KONTO.DAT l\x84\xe1t sich nicht schreiben")) << s.Dump();
+    SetFileFaultHook(nullptr);
+    EXPECT_FALSE(s.Ended());
+    EXPECT_TRUE(State(s) == before);
+    EXPECT_TRUE(s.FileExists(DebitIntentFileName("KONTO.KON")));
 }

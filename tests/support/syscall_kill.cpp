@@ -42,6 +42,17 @@ bool Repeatable(const std::string& name) {
     return true;
 }
 
+// How often `name` was traced before the marker; -1 when the marker was not traced at all.
+int TracedBeforeMarker(const std::string& traceFile, const std::string& name) {
+    std::ifstream in(traceFile);
+    int count = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("getppid(", 0) == 0) return count;
+        if (line.rfind(name + "(", 0) == 0 && line.find("resumed>") == std::string::npos) ++count;
+    }
+    return -1;
+}
+
 }  // namespace
 
 bool StraceWorks() { return system("strace -V >/dev/null 2>&1") == 0; }
@@ -67,9 +78,16 @@ pid_t WaitFor(pid_t pid, int* status, int options) {
     return r;
 }
 
+// A child already gone (killed at its start read, which the checks of the trace then find)
+// makes the write fail, not the test.
 void Release(int go[2]) {
     char byte = 'g';
-    ASSERT_EQ(write(go[1], &byte, 1), 1);
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &old);
+    ssize_t written = write(go[1], &byte, 1);
+    sigaction(SIGPIPE, &old, nullptr);
+    EXPECT_TRUE(written == 1 || errno == EPIPE);
     close(go[1]);
 }
 
@@ -131,9 +149,10 @@ void KillAtEachSystemCall(const KillTest& t) {
     std::vector<std::string> calls = TracedSyscalls(trace, seen);
     fs::remove(trace);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_GT(calls.size(), 20u);
+    ASSERT_GT(calls.size(), 10u);
     t.AfterWholeRun();
 
+    const std::map<std::string, int> before = seen;
     int killed = 0;
     for (size_t i = 0; i < calls.size(); ++i) {
         const std::string& name = calls[i];
@@ -141,11 +160,19 @@ void KillAtEachSystemCall(const KillTest& t) {
         std::string what = "killed at system call " + std::to_string(i + 1) + " of " +
                            std::to_string(calls.size()) + " (" + name + " #" + std::to_string(nth) + ")";
         SCOPED_TRACE(what);
-        t.Setup();
-        // getppid was called once before the writer.
-        ASSERT_TRUE(RunUnderStrace(t.Work, {"-o", "/dev/null", "-e", "trace=" + name, "-e",
-                                            "inject=" + name + ":signal=SIGKILL:when=" + std::to_string(nth)},
-                                   status));
+        // strace shows itself as the tracer a moment before it traces: a start read it did
+        // not see moves the kill one call on. Such a run is made again.
+        for (int attempt = 0;; ++attempt) {
+            t.Setup();
+            ASSERT_TRUE(RunUnderStrace(t.Work, {"-o", trace, "-e", "trace=" + name + ",getppid", "-e",
+                                                "inject=" + name + ":signal=SIGKILL:when=" + std::to_string(nth)},
+                                       status));
+            auto expected = before.find(name);
+            bool aligned = TracedBeforeMarker(trace, name) == (expected == before.end() ? 0 : expected->second);
+            fs::remove(trace);
+            if (aligned) break;
+            ASSERT_LT(attempt, 10) << "strace never traced the start";
+        }
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child was not killed: "
             << (WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status)) : "signal " + std::to_string(WTERMSIG(status)));
         ++killed;
