@@ -759,7 +759,10 @@ TEST(Companion, ConvertEuroReportsItsRoundingAndRestoreUndoesIt) {
     EXPECT_NE(twice.Err.find("f\xC3\xBChrt schon EUR, nichts umgerechnet"), std::string::npos) << twice.Err;
     EXPECT_EQ(Snapshot(s), converted);
 
-    ASSERT_EQ(Companion({"--restore", "KONTO"}).Code, 0);
+    Result restore = Companion({"--restore", "KONTO"});
+    ASSERT_EQ(restore.Code, 0) << restore.Err;
+    EXPECT_NE(restore.Out.find(": 4 Buchungen, Kontostand 5444.99 DM\nJetzt     4 Buchungen, Kontostand 2783.99 EUR\n"),
+              std::string::npos) << restore.Out;
     EXPECT_EQ(s.ReadFile("KONTO.KON"), kon);
     EXPECT_EQ(s.ReadFile("KONTO.DAT"), dat);
 }
