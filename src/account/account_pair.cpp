@@ -4,6 +4,8 @@
 #include <cstring>
 #include "account/account_file.h"
 #include "account/booking_record.h"
+#include "account/follow_on.h"
+#include "account/note_bytes.h"
 #include "platform/cp437.h"
 #include "platform/runtime.h"
 
@@ -17,24 +19,9 @@ constexpr char Magic2[8] = {'F', 'N', 'Z', 'D', 'E', 'B', '0', '2'};
 constexpr size_t AccountHead = 8 + 8 + 8 + 4 + BookingRecordSize;   // magic and what the account holds
 constexpr size_t NameMax = 255;           // bytes of one file name
 
-uint64_t Fnv1a(std::span<const uint8_t> bytes) {
-    uint64_t h = 0xcbf29ce484222325ULL;
-    for (uint8_t b : bytes) {
-        h ^= b;
-        h *= 0x100000001b3ULL;
-    }
-    return h;
-}
-
-void Put(std::vector<uint8_t>& out, uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-uint64_t Get(std::span<const uint8_t> in, size_t at, int bytes) {
-    uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) v |= uint64_t{in[at + static_cast<size_t>(i)]} << (8 * i);
-    return v;
-}
+using note::Fnv1a;
+using note::Get;
+using note::Put;
 
 std::string AccountOf(const std::string& accountName) { return ResolveName(accountName); }
 }  // namespace
@@ -207,7 +194,7 @@ bool DebitIntentMatches(std::span<const uint8_t> intent, std::span<const uint8_t
 }
 
 std::vector<std::string> AccountFiles::All() const {
-    return {Note, StandingOrders, StandingOrderBackup, Import, AccountBackup, Account};
+    return {Note, FollowOnNote, StandingOrders, StandingOrderBackup, Import, AccountBackup, Account};
 }
 
 AccountFiles AccountFilesOf(const std::string& accountFile) {
@@ -217,6 +204,7 @@ AccountFiles AccountFilesOf(const std::string& accountFile) {
     f.AccountBackup = BackupName(f.Account);
     f.StandingOrderBackup = BackupName(f.StandingOrders);
     f.Note = DebitIntentFileName(f.Account);
+    f.FollowOnNote = FollowOnNoteName(f.Account);
     f.Import = ResolveName(f.Account.substr(0, f.Account.size() - std::min<size_t>(3, f.Account.size())) + "IMP");
     return f;
 }
@@ -390,6 +378,11 @@ bool PendingStandingOrders(const std::string& accountName, std::vector<uint8_t>&
 }
 
 IoStatus SettleDebitIntent(const std::string& accountName, std::string& failedFile) {
+    // A follow-on cut off by a kill is completed first: it may switch this account's orders off.
+    if (IoStatus st = SettleFollowOn(AccountOf(accountName)); !st) {
+        failedFile = FollowOnNoteName(AccountOf(accountName));
+        return st;
+    }
     return Settle(AccountFilesOf(accountName), failedFile);
 }
 

@@ -1,5 +1,6 @@
 // The account's files as one unit: the account NAME.KON, its standing orders NAME.DAT, their
-// hidden backups, the note NAME.DAT.neu and the import's side file NAME.IMP. Everything that
+// hidden backups, the note NAME.DAT.neu, the note of a follow-on NAME.KON.folge and the
+// import's side file NAME.IMP. Everything that
 // lists, saves, backs up, restores, locks or deletes an account's files takes them from here.
 //
 // Two files cannot be replaced in one step, so a change of both goes through the note: before
@@ -22,6 +23,7 @@ struct AccountFiles {
     std::string StandingOrders;            // StandingOrderPartner
     std::string AccountBackup, StandingOrderBackup;
     std::string Note;                      // DebitIntentFileName
+    std::string FollowOnNote;              // FollowOnNoteName: a follow-on from this account
     std::string Import;                    // the import's side file, NAME.IMP
     // Every file of the account, in the order a deletion takes them: the note first (it could
     // hand old standing orders to a new account), whatever could hand standing orders or

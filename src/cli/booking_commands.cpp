@@ -23,10 +23,10 @@ int BookDue(const Io& io, const Request& q) {
     if (!ReadSlots(io, a, slotsExist, exitCode)) return exitCode;
     CheckResult found = CheckAccountRecords(a, static_cast<int>(YearOf(io.Today)));
     if (!found.Findings.empty())
-        return Fail(io, a.File + ": die Pr\x81" "fung findet " + std::to_string(found.Findings.size()) +
-                            " Fehler, nichts gebucht (finoza --check " + q.Words[0] + ")");
+        return RefuseFindings(io, q.Words[0], a, found, "nichts gebucht");
     if (a.Records.size() >= size_t{BookingCapacity})
-        return Fail(io, a.File + ": das Konto ist voll (600 Buchungen), nichts gebucht");
+        return Fail(io, a.File + ": das Konto ist voll (600 Buchungen), nichts gebucht (weiter mit finoza --follow-on " +
+                            q.Words[0] + " NEU)");
     DebitPass pass = PlanFor(a, io.Today);
     if (pass.Full)
         return Fail(io, a.File + ": das Konto w\x84re danach voll (600 Buchungen), nichts gebucht");

@@ -1,5 +1,6 @@
 #include "cli/companion.h"
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <iostream>
 #include "cli/companion_steps.h"
@@ -9,7 +10,8 @@
 using namespace companion;
 
 namespace {
-const char* const Commands[] = {"--status", "--due", "--book-due", "--check", "--export", "--restore"};
+const char* const Commands[] = {"--status", "--due", "--book-due", "--check", "--export", "--restore",
+                                "--currency", "--convert-euro", "--follow-on"};
 
 bool IsCommand(const std::string& arg) {
     return std::find(std::begin(Commands), std::end(Commands), arg) != std::end(Commands);
@@ -55,6 +57,13 @@ std::string Parse(const std::vector<std::string>& args, Request& q) {
                 if (q.ExportAs != "csv" && q.ExportAs != "qif" && q.ExportAs != "journal")
                     return "unbekanntes Format \"" + q.ExportAs + "\" (csv, qif oder journal)";
             }
+            if (arg == "--currency") {
+                if (i + 1 >= args.size()) return "--currency braucht eine " + LocaleText("W\x84hrung") + ": EUR oder DM";
+                q.Currency = args[++i];
+                for (char& ch : q.Currency) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+                if (q.Currency != "EUR" && q.Currency != "DM")
+                    return "unbekannte " + LocaleText("W\x84hrung") + " \"" + args[i] + "\" (EUR oder DM)";
+            }
         } else if (arg == "--repair") {
             q.Repair = true;
         } else if (TakeValue(args, i, "--format", q.FormatOption) || TakeValue(args, i, "--von", q.Von) ||
@@ -75,7 +84,9 @@ std::string Parse(const std::vector<std::string>& args, Request& q) {
     }
     if (q.Von && c != "--export") return "--von nur mit --export";
     if (q.Bis && c != "--export" && c != "--due") return "--bis nur mit --due oder --export";
-    size_t most = c == "--export" ? 2 : 1;
+    size_t most = c == "--export" || c == "--follow-on" ? 2 : 1;
+    if (c == "--follow-on" && q.Words.size() < 2)
+        return "--follow-on braucht zwei Namen: das volle Konto und das neue";
     if (q.Words.empty()) return c + " braucht den Namen eines Kontos";
     if (q.Words.size() > most) return "zu viele Namen: " + q.Words[most];
     return "";
@@ -101,6 +112,9 @@ std::optional<int> RunCompanion(const std::vector<std::string>& args, std::ostre
     if (q.Command == "--book-due") return BookDue(io, q);
     if (q.Command == "--check") return Check(io, q);
     if (q.Command == "--export") return Export(io, q);
+    if (q.Command == "--currency") return SetCurrency(io, q);
+    if (q.Command == "--convert-euro") return ConvertEuro(io, q);
+    if (q.Command == "--follow-on") return FollowOn(io, q);
     return Restore(io, q);
 }
 
@@ -127,6 +141,11 @@ std::string CompanionHelp() {
         "  --export csv|qif|journal KONTO [DATEI] [--von N] [--bis M]\n"
         "                                  Buchungen f\u00fcr andere Programme (ohne DATEI: Ausgabe)\n"
         "  --restore KONTO                 tauscht Konto und Sicherung (zweimal: wie vorher)\n"
+        "  --currency EUR|DM KONTO         setzt nur die W\u00e4hrung, die Betr\u00e4ge bleiben\n"
+        "  --convert-euro KONTO            rechnet ein DM-Konto in Euro um (1 EUR = 1,95583 DM)\n"
+        "  --follow-on ALT NEU             beginnt NEU (neben ALT) mit dem Kontostand, den K\u00fcrzeln,\n"
+        "                                  Dauerauftr\u00e4gen und dem Kreditlimit von ALT; in ALT\n"
+        "                                  ruhen die Dauerauftr\u00e4ge danach (f\u00fcr ein volles Konto)\n"
         "Beispiel: finoza --book-due Beispiel   (bucht in BEISPIEL.KON)\n"
         "Ende mit 0: erledigt; 1: abgelehnt, Befunde, Konto nicht lesbar; 2: falscher Aufruf\n"
         "(bei --check auch: Konto nicht lesbar). --format=tsv: je Zeile ein Satz, die Art vorn.\n");

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include "account/account_file.h"
 #include "account/account_lock.h"
+#include "account/account_pair.h"
 #include "account/booking_table.h"
 #include "cli/check.h"
 #include "platform/files.h"
@@ -15,6 +16,9 @@ const char* const UsageText =
     "        finoza --check KONTO [--repair]\n"
     "        finoza --export csv|qif|journal KONTO [DATEI] [--von N] [--bis M]\n"
     "        finoza --restore KONTO\n"
+    "        finoza --currency EUR|DM KONTO\n"
+    "        finoza --convert-euro KONTO\n"
+    "        finoza --follow-on ALT NEU\n"
     "Mehr mit finoza --help.\n";
 
 int Usage(const Io& io, const std::string& why) {
@@ -124,5 +128,52 @@ bool Lock(const Io& io, const std::string& file, int& exitCode) {
 }
 
 LockGuard::~LockGuard() { UnlockAccount(); }
+
+bool ReadForRewrite(const Io& io, const std::string& word, Rewrite& r, int& exitCode) {
+    CliAccount& a = r.Account;
+    std::vector<uint8_t>& slotBytes = r.Slots;
+    CheckResult& found = r.Found;
+    std::string message;
+    if (ReadCliAccount(word, a, message) != 0) {
+        exitCode = Fail(io, message);
+        return false;
+    }
+    // The lock settles what a kill cut short; what it protects is read again.
+    if (!Lock(io, a.File, exitCode)) return false;
+    if (ReadCliAccount(word, a, message) != 0) {
+        exitCode = Fail(io, message);
+        return false;
+    }
+    found = CheckAccountRecords(a, static_cast<int>(YearOf(io.Today)));
+    if (StandingOrdersAmbiguous(a.File) || StandingOrdersOfATwin(a.File)) {
+        bool exists = false;
+        ReadSlots(io, a, exists, exitCode);
+        return false;
+    }
+    std::string dat = StandingOrderPartner(a.File);
+    if (!FileExists(dat)) {
+        slotBytes.assign(size_t{StandingOrderSlots} * StandingOrderRecordSize, 0);
+        for (int k = 0; k < StandingOrderSlots; ++k)
+            EncodeStandingOrder(StandingOrderEntry{}, &slotBytes[static_cast<size_t>(k) * StandingOrderRecordSize]);
+        return true;
+    }
+    IoStatus st = IsDirectory(dat) ? IoStatus{5} : ReadWholeFile(dat, slotBytes);
+    if (!st) {
+        exitCode = Fail(io, IoMessage(dat, st.code));
+        return false;
+    }
+    CheckStandingOrderBytes(slotBytes, found);
+    if (slotBytes.size() < size_t{StandingOrderSlots} * StandingOrderRecordSize) {
+        exitCode = Fail(io, dat + " ist k\x81rzer als 30 Eintr\x84ge");
+        return false;
+    }
+    return true;
+}
+
+int RefuseFindings(const Io& io, const std::string& word, const CliAccount& a, const CheckResult& found,
+                   const std::string& what) {
+    return Fail(io, a.File + ": die Pr\x81" "fung findet " + std::to_string(found.Findings.size()) + " Fehler, " +
+                        what + " (finoza --check " + word + ")");
+}
 
 }  // namespace companion

@@ -9,6 +9,7 @@
 #include "account/debiting.h"
 #include "account/standing_orders.h"
 #include "base/dates.h"
+#include "cli/check.h"
 #include "cli/cli_account.h"
 
 namespace companion {
@@ -18,6 +19,7 @@ struct Request {
     std::vector<std::string> Words;        // KONTO [DATEI]
     std::string Format = "text";
     std::string ExportAs;
+    std::string Currency;                  // EUR or DM
     std::optional<std::string> Von, Bis, FormatOption;
     bool Repair = false;
 };
@@ -48,6 +50,19 @@ void DueTable(const Io& io, const DebitPass& pass, const std::string& indent);
 void DueTsv(const Io& io, const DebitPass& pass);
 extern const char* const FullNote;
 
+// For a command that rewrites an account's files, under the lock it takes (the caller holds
+// a LockGuard): a save cut off by a kill settled, the account read again, and its
+// standing-order file as it lies (30 empty slots when there is none).
+struct Rewrite {
+    CliAccount Account;
+    std::vector<uint8_t> Slots;
+    CheckResult Found;                     // what --check finds in both
+};
+bool ReadForRewrite(const Io& io, const std::string& word, Rewrite& r, int& exitCode);
+// The findings refuse the command: "KONTO.KON: die Prüfung findet 2 Fehler, <what>".
+int RefuseFindings(const Io& io, const std::string& word, const CliAccount& a, const CheckResult& found,
+                   const std::string& what);
+
 // Held for the whole run of a command that writes; another writer is refused at once.
 bool Lock(const Io& io, const std::string& file, int& exitCode);
 struct LockGuard {
@@ -61,5 +76,8 @@ int BookDue(const Io& io, const Request& q);   // booking_commands.cpp
 int Check(const Io& io, const Request& q);     // maintenance_commands.cpp
 int Restore(const Io& io, const Request& q);
 int Export(const Io& io, const Request& q);    // export_command.cpp
+int SetCurrency(const Io& io, const Request& q);   // currency_commands.cpp
+int ConvertEuro(const Io& io, const Request& q);
+int FollowOn(const Io& io, const Request& q);  // follow_on_command.cpp
 
 }  // namespace companion

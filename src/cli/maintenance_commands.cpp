@@ -3,6 +3,7 @@
 #include "account/account_file.h"
 #include "account/account_pair.h"
 #include "account/booking_record.h"
+#include "account/follow_on.h"
 #include "cli/check.h"
 #include "cli/companion_steps.h"
 #include "platform/files.h"
@@ -14,8 +15,17 @@ void PrintFindings(const Io& io, const CheckResult& r) {
     for (const std::string& f : r.Findings) io.Out << LocaleText(f) << "\n";
 }
 
+// The currency of a state: its standing-order file's slot 1 (DM without one).
+std::string CurrencyOf(const std::string& slotFile) {
+    std::vector<uint8_t> bytes;
+    if (!FileExists(slotFile) || !ReadFileRange(slotFile, 0, StandingOrderRecordSize, bytes) ||
+        bytes.size() < size_t{StandingOrderRecordSize})
+        return AccountCurrency(StandingOrderEntry{});
+    return AccountCurrency(DecodeStandingOrder(bytes.data()));
+}
+
 // "vom 15.04.1995 10:22: 12 Buchungen, Kontostand 1234.50 DM"
-std::string StateOf(const std::string& file, bool withTime) {
+std::string StateOf(const std::string& file, const std::string& slotFile, bool withTime) {
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(file, bytes)) return "nicht lesbar";
     std::string text;
@@ -29,7 +39,7 @@ std::string StateOf(const std::string& file, bool withTime) {
     size_t count = bytes.size() / BookingRecordSize;
     Real48 balance = count == 0 ? Real48() : DecodeBooking(&bytes[(count - 1) * BookingRecordSize]).KONTOSTAND;
     return text + std::to_string(count) + (count == 1 ? " Buchung" : " Buchungen") + ", Kontostand " + Amount(balance) +
-           " DM";
+           " " + CurrencyOf(slotFile);
 }
 
 }  // namespace
@@ -62,6 +72,10 @@ int Check(const Io& io, const Request& q) {
         if (IoStatus st = ReadWholeFile(dat, slots); !st) return Fail(io, IoMessage(dat, st.code), 2);
     }
     if (pending || FileExists(dat)) CheckStandingOrderBytes(slots, r);
+    if (FileExists(FollowOnNoteName(a.File)))
+        io.Out << LocaleText("Ein unterbrochener Start eines Folgekontos (" + FollowOnNoteName(a.File) +
+                             ") wird beim n\x84" "chsten \x99" "ffnen abgeschlossen.")
+               << "\n";
     io.Out << LocaleText(a.File) << ": " << a.Records.size() << LocaleText(" Datens\x84tze") << "\n";
     PrintFindings(io, r);
     if (q.Repair && (r.FirstBrokenChain != 0 || r.WrongNumbers)) {
@@ -105,8 +119,8 @@ int Restore(const Io& io, const Request& q) {
         return Fail(io, file + ": keine Sicherung vorhanden (" + f.AccountBackup + ")");
     // Which state comes back, before it does.
     if (konBackup) {
-        io.Out << LocaleText("Sicherung " + StateOf(f.AccountBackup, true)) << "\n";
-        if (FileExists(f.Account)) io.Out << LocaleText("Jetzt     " + StateOf(f.Account, false)) << "\n";
+        io.Out << LocaleText("Sicherung " + StateOf(f.AccountBackup, f.StandingOrderBackup, true)) << "\n";
+        if (FileExists(f.Account)) io.Out << LocaleText("Jetzt     " + StateOf(f.Account, f.StandingOrders, false)) << "\n";
     }
     for (auto [name, backup] : {std::pair{f.Account, f.AccountBackup}, std::pair{f.StandingOrders, f.StandingOrderBackup}}) {
         if (!BackupExists(name)) continue;

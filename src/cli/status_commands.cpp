@@ -22,7 +22,7 @@ int Status(const Io& io, const Request& q) {
     if (q.Format == "tsv") {
         io.Out << "konto\t" << Utf8Text(a.File) << "\nbuchungen\t" << count << "\nfrei\t"
                << std::max(0, BookingCapacity - count) << "\nkontostand\t" << Amount(balance) << "\ndatum\t"
-               << lastDate << "\nkreditlimit\t" << Amount(CreditLimit()) << "\n";
+               << lastDate << "\nkreditlimit\t" << Amount(CreditLimit()) << "\nwaehrung\t" << CurrencyLabel() << "\n";
         DueTsv(io, pass);
         return 0;
     }
@@ -37,6 +37,9 @@ int Status(const Io& io, const Request& q) {
     io.Out << "\n" << LocaleText("Kreditlimit:  ") << Amount(CreditLimit()) << " " << CurrencyLabel() << "\n";
     if (pass.Bookings.empty()) {
         io.Out << LocaleText(count >= BookingCapacity ? "Das Konto ist voll." : "Heute ist nichts f\x84llig.") << "\n";
+        if (count >= BookingCapacity)
+            io.Out << LocaleText("Weiter in einem neuen Konto mit Kontostand, K\x81rzeln und Dauerauftr\x84gen: finoza --follow-on ")
+                   << q.Words[0] << " NEU\n";
         return 0;
     }
     io.Out << LocaleText("F\x84llig bis heute (") << FullDate(io.Today) << "):\n";

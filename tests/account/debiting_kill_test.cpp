@@ -5,8 +5,6 @@
 // browser's save, a save of both files at once) are killed the same way: whoever opens the
 // account next finds the pair as it was or as the save left it.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -28,8 +26,8 @@
 #include "cli/companion.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
+#include "support/syscall_kill.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
@@ -75,34 +73,6 @@ Outcome Reference(const Scenario& s) {
 // What the child runs; the pass unless a test of another writer says otherwise.
 void (*ChildWork)() = RunPass;
 
-// A child that waits for a byte on `go`, runs the pass and exits 0.
-pid_t StartPassChild(int go[2]) {
-    if (pipe(go) != 0) return -1;
-    pid_t child = fork();
-    if (child == 0) {
-        close(go[1]);
-        char byte;
-        if (read(go[0], &byte, 1) != 1) _exit(3);
-        ChildWork();
-        _exit(0);
-    }
-    close(go[0]);
-    return child;
-}
-
-// A child already gone (killed at its start read, which the checks of the trace then find)
-// makes the write fail, not the test.
-void Release(int go[2]) {
-    char byte = 'g';
-    struct sigaction ignore {}, old {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &old);
-    ssize_t written = write(go[1], &byte, 1);
-    sigaction(SIGPIPE, &old, nullptr);
-    EXPECT_TRUE(written == 1 || errno == EPIPE);
-    close(go[1]);
-}
-
 // Checks after a kill: the next pass leaves the files of the uninterrupted one, and no note.
 void ExpectSettled(const Scenario& s, const Outcome& reference, const std::string& what) {
     RunPass();
@@ -113,99 +83,6 @@ void ExpectSettled(const Scenario& s, const Outcome& reference, const std::strin
     EXPECT_FALSE(s.FileExists(DebitIntentFileName("KONTO.KON"))) << what << ": the note is left";
 }
 
-bool StraceWorks() {
-    return system("strace -V >/dev/null 2>&1") == 0;
-}
-
-pid_t Spawn(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-// waitpid, again after a signal: a SIGCHLD handler without SA_RESTART must not cut the wait
-// short (the child's stop and its continuation send SIGCHLD too).
-pid_t WaitFor(pid_t pid, int* status, int options) {
-    pid_t r;
-    do r = waitpid(pid, status, options);
-    while (r < 0 && errno == EINTR);
-    return r;
-}
-
-bool Traced(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("TracerPid:", 0) == 0) return std::stoi(line.substr(10)) != 0;
-    return false;
-}
-
-// Runs the pass in a child under strace with the given options; false when the attach failed.
-// The child stops itself before the pass and is continued only once strace holds it: a child
-// that ran on while strace was still attaching would make system calls it never saw, and the
-// counts of the kills would no longer match the trace.
-bool PassUnderStrace(const std::vector<std::string>& options, int& childStatus) {
-    pid_t child = fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        raise(SIGSTOP);
-        getppid();                         // marks the start of the pass in a trace
-        ChildWork();
-        _exit(0);
-    }
-    int status = 0;
-    if (WaitFor(child, &status, WUNTRACED) != child || !WIFSTOPPED(status)) return false;
-    std::vector<std::string> args{"strace", "-qq", "-p", std::to_string(child)};
-    args.insert(args.end(), options.begin(), options.end());
-    pid_t tracer = Spawn(args);
-    // Until strace holds the child or has given up; a loaded machine may take its time.
-    bool tracerEnded = tracer <= 0;
-    while (!tracerEnded && !Traced(child)) {
-        tracerEnded = WaitFor(tracer, nullptr, WNOHANG) == tracer;
-        if (!tracerEnded) usleep(1000);
-    }
-    bool attached = !tracerEnded;
-    if (!attached) kill(child, SIGKILL);
-    kill(child, SIGCONT);
-    WaitFor(child, &childStatus, 0);
-    if (attached) WaitFor(tracer, nullptr, 0);
-    return attached;
-}
-
-// Whether the allocator asks the kernel for memory depends on the heap the run starts with, so
-// those calls do not repeat from one run to the next; they touch no file either.
-bool Repeatable(const std::string& name) {
-    for (const char* memory : {"brk", "mmap", "munmap", "mremap", "mprotect", "madvise", "futex"})
-        if (name == memory) return false;
-    return true;
-}
-
-// The pass's system calls in order, by name, from the marker on; `before` counts those of
-// each name traced before it (the end of the child's stop), which strace's "when" counts too.
-std::vector<std::string> PassSyscalls(const std::string& traceFile, std::map<std::string, int>& before) {
-    std::ifstream in(traceFile);
-    std::vector<std::string> calls;
-    bool started = false;
-    for (std::string line; std::getline(in, line);) {
-        size_t paren = line.find('(');
-        if (paren == std::string::npos || line.find("resumed>") != std::string::npos) continue;
-        std::string name = line.substr(0, paren);
-        if (name == "getppid") {
-            started = true;
-            continue;
-        }
-        if (!started) ++before[name];
-        if (started && name != "exit_group" && Repeatable(name)) calls.push_back(name);
-    }
-    return calls;
-}
 // The pair with its backups.
 struct PairState {
     std::vector<uint8_t> Kon, Dat, KonBak, DatBak;
@@ -215,17 +92,6 @@ struct PairState {
 
 PairState State(const Scenario& s) {
     return {s.ReadFile("KONTO.KON"), s.ReadFile("KONTO.DAT"), s.ReadFile(".KONTO.KON.bak"), s.ReadFile(".KONTO.DAT.bak")};
-}
-
-// How often `name` was traced before the marker; -1 when the marker was not traced at all.
-int TracedBeforeMarker(const std::string& traceFile, const std::string& name) {
-    std::ifstream in(traceFile);
-    int count = 0;
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("getppid(", 0) == 0) return count;
-        if (line.rfind(name + "(", 0) == 0 && line.find("resumed>") == std::string::npos) ++count;
-    }
-    return -1;
 }
 
 // A writer of the account's pair as a kill test runs it.
@@ -278,55 +144,18 @@ std::pair<PairState, PairState> Uninterrupted(const Scenario& s, const PairWrite
     return {start, reference};
 }
 
-// strace stops the child at the n-th call of each system call in turn, so the kill lands
-// after every prefix of the writer's system calls.
+// Every kill of the writer, each followed by the next user of the account.
 void KillAtEachSystemCall(const PairWriter& w) {
-    if (!StraceWorks()) GTEST_SKIP() << "strace is not installed";
     Scenario s;
     const auto [start, reference] = Uninterrupted(s, w);
     ASSERT_FALSE(reference.SameFiles(start));
-
-    w.Start(s);
-    std::string trace = s.Dir() + "/../" + fs::path(s.Dir()).filename().string() + ".trace";
-    int status = 0;
-    if (!PassUnderStrace({"-o", trace}, status)) GTEST_SKIP() << "strace cannot attach here";
-    std::map<std::string, int> seen;
-    std::vector<std::string> calls = PassSyscalls(trace, seen);
-    fs::remove(trace);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_GT(calls.size(), 10u);
-    w.Next();
-    EXPECT_TRUE(State(s) == reference);
-
-    const std::map<std::string, int> before = seen;
-    int killed = 0;
-    for (size_t i = 0; i < calls.size(); ++i) {
-        const std::string& name = calls[i];
-        int nth = ++seen[name];
-        std::string what = "killed at system call " + std::to_string(i + 1) + " of " +
-                           std::to_string(calls.size()) + " (" + name + " #" + std::to_string(nth) + ")";
-        SCOPED_TRACE(what);
-        // A run whose trace does not count the calls before the marker as the first run's did
-        // (its kill would land on another call), or whose tracer failed to attach, is made again.
-        for (int attempt = 0;; ++attempt) {
-            w.Start(s);
-            bool attached = PassUnderStrace({"-o", trace, "-e", "trace=" + name + ",getppid", "-e",
-                                             "inject=" + name + ":signal=SIGKILL:when=" + std::to_string(nth)},
-                                            status);
-            auto expected = before.find(name);
-            bool aligned = attached && TracedBeforeMarker(trace, name) == (expected == before.end() ? 0 : expected->second);
-            fs::remove(trace);
-            if (aligned) break;
-            ASSERT_LT(attempt, 10) << "strace never attached or never traced the start";
-        }
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child was not killed";
-        ++killed;
-        ExpectPair(s, w, start, reference, what);
-        if (::testing::Test::HasFailure()) break;
-    }
+    ::KillAtEachSystemCall(KillTest{.Dir = s.Dir(), .Setup = [&] { w.Start(s); }, .Work = w.Run,
+                                    .AfterWholeRun = [&] {
+                                        w.Next();
+                                        EXPECT_TRUE(State(s) == reference);
+                                    },
+                                    .AfterKill = [&](const std::string& what) { ExpectPair(s, w, start, reference, what); }});
     ChildWork = RunPass;
-    EXPECT_EQ(killed, static_cast<int>(calls.size()));
-    ::testing::Test::RecordProperty("kills", killed);
 }
 
 // How long one run of the child's work takes here (the middle of a few), to spread the kills
@@ -338,7 +167,7 @@ long MedianRunMicros(const Scenario& s, void (*start)(const Scenario&)) {
     for (int i = 0; i < 5; ++i) {
         start(s);
         auto t0 = std::chrono::steady_clock::now();
-        pid_t child = StartPassChild(go);
+        pid_t child = StartWorkChild(go, ChildWork);
         if (child <= 0) return 0;
         Release(go);
         WaitFor(child, &status, 0);
@@ -352,7 +181,7 @@ long MedianRunMicros(const Scenario& s, void (*start)(const Scenario&)) {
 // The child's work started and killed after `us` microseconds; true when the kill ended it.
 bool KilledAfter(long us) {
     int go[2];
-    pid_t child = StartPassChild(go);
+    pid_t child = StartWorkChild(go, ChildWork);
     if (child <= 0) return false;
     Release(go);
     usleep(static_cast<useconds_t>(us));

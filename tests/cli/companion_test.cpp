@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "support/anchor_passes.h"
 #include "support/fixtures.h"
+#include "support/companion_run.h"
 #include "support/scenario.h"
 
 namespace fs = std::filesystem;
@@ -57,38 +58,29 @@ const std::vector<StandingOrderEntry> Overdue = {
     Due("Zeitung", "31.08.1994", "H", 90), Due("Beitrag", "01.03.1995", "J", 48)};
 const std::vector<Booking> Salary = {{"010195", "Gehalt", 500000, 0}, {"050195", "Kino", 0, 1800}};
 
-struct Result {
-    int Code = -1;
-    std::string Out, Err;
-};
-
-Result Companion(const std::vector<std::string>& args, PackedDate today = PackDate(1995, 4, 15)) {
-    std::ostringstream out, err;
-    std::optional<int> code = RunCompanion(args, out, err, today);
-    return {code ? *code : -100, out.str(), err.str()};
-}
-
-std::vector<std::string> Lines(const std::string& text, const std::string& prefix = "") {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(prefix, 0) == 0) lines.push_back(line);
-    return lines;
-}
-
-// Every file of the directory and its bytes, to show that nothing was written.
-std::map<std::string, std::vector<uint8_t>> Snapshot(const Scenario& s) {
-    std::map<std::string, std::vector<uint8_t>> files;
-    for (const auto& e : fs::recursive_directory_iterator(s.Dir()))
-        if (e.is_regular_file()) files[e.path().string()] = s.ReadFile(fs::relative(e.path(), s.Dir()).string());
-    return files;
-}
-
 // Opening the account appends nothing to it to learn that it may be written; that is no write.
 int Writes = 0;
 int CountWrites(const char* op, const std::string&) {
     if (std::strcmp(op, "append") != 0) ++Writes;
     return 0;
+}
+
+// hledger, else ledger, else "".
+std::string JournalTool() {
+    for (const char* tool : {"hledger", "ledger"})
+        if (system((std::string(tool) + " --version >/dev/null 2>&1").c_str()) == 0) return tool;
+    return "";
+}
+
+// What a command prints, its errors included; `status` as pclose gives it.
+std::string Output(const std::string& command, int& status) {
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return status = -1, "";
+    std::string output;
+    char buf[256];
+    while (fgets(buf, sizeof buf, pipe)) output += buf;
+    status = pclose(pipe);
+    return output;
 }
 
 // The companion's texts follow the locale; these tests read them in UTF-8.
@@ -225,11 +217,18 @@ TEST(Companion, ASecondWriterIsToldTheAccountIsInUse) {
     auto before = Snapshot(s);
     Result r = Companion({"--book-due", "KONTO"});
     Result repair = Companion({"--check", "KONTO", "--repair"});
+    Result currency = Companion({"--currency", "EUR", "KONTO"});
+    Result convert = Companion({"--convert-euro", "KONTO"});
+    Result followOn = Companion({"--follow-on", "KONTO", "NEU"});
     ASSERT_EQ(write(done[1], &byte, 1), 1);
     waitpid(child, nullptr, 0);
     EXPECT_EQ(r.Code, 1);
     EXPECT_NE(r.Err.find("anderen Programm"), std::string::npos) << r.Err;
     EXPECT_EQ(repair.Code, 1);
+    for (const Result& refused : {currency, convert, followOn}) {
+        EXPECT_EQ(refused.Code, 1);
+        EXPECT_NE(refused.Err.find("anderen Programm"), std::string::npos) << refused.Err;
+    }
     EXPECT_EQ(Snapshot(s), before);
     EXPECT_EQ(Companion({"--book-due", "KONTO"}).Code, 0) << "free again";
 }
@@ -334,6 +333,8 @@ TEST(Companion, TheAccountsCurrencyComesFromItsSlotFile) {
     Result status = Companion({"--status", "konto"});
     EXPECT_NE(status.Out.find("Kontostand:   4982.00 EUR am 05.01.1995\nKreditlimit:  4500.00 EUR\n"),
               std::string::npos) << status.Out;
+    EXPECT_EQ(Lines(Companion({"--status", "konto", "--format=tsv"}).Out, "waehrung\t"),
+              std::vector<std::string>{"waehrung\tEUR"});
     Result journal = Companion({"--export", "journal", "KONTO", "--bis", "1"});
     EXPECT_NE(journal.Out.find("Aktiva:Konto:KONTO  5000.00 EUR\n    Einnahmen  -5000.00 EUR\n"), std::string::npos)
         << journal.Out;
@@ -348,6 +349,17 @@ TEST(Companion, TheAccountsCurrencyComesFromItsSlotFile) {
     EXPECT_NE(check.Out.find("Dauerauftrag 1: W\xC3\xA4hrung ist besch\xC3\xA4" "digt"), std::string::npos) << check.Out;
     EXPECT_EQ(s.ReadFile("KONTO.DAT"), dat);
     EXPECT_NE(Companion({"--status", "konto"}).Out.find("4982.00 DM am"), std::string::npos);
+    EXPECT_EQ(Lines(Companion({"--status", "konto", "--format=tsv"}).Out, "waehrung\t"),
+              std::vector<std::string>{"waehrung\tDM"});
+
+    PutTaggedField(dat.data(), CurrencyField, {3, 'U', 'S', 'D'});   // whole, but no currency of ours
+    s.WriteFile("KONTO.DAT", dat);
+    Result unknown = Companion({"--check", "KONTO", "--repair"});
+    EXPECT_EQ(unknown.Code, 1);
+    EXPECT_NE(unknown.Out.find("Dauerauftrag 1: W\xC3\xA4hrung \"USD\" ist ung\xC3\xBCltig (DM oder EUR)"), std::string::npos)
+        << unknown.Out;
+    EXPECT_EQ(s.ReadFile("KONTO.DAT"), dat);
+    EXPECT_EQ(Companion({"--convert-euro", "KONTO"}).Code, 1) << "a currency that cannot be told is not converted";
 }
 
 TEST(Companion, RestoreWithoutABackupSaysSo) {
@@ -392,13 +404,8 @@ TEST(Companion, QifAndJournalOfThreeBookings) {
 
 // The plain-text accounting tools read the journal and come to Finoza's last balance.
 TEST(Companion, AJournalToolComesToTheLastBalance) {
-    std::string tool;
-    if (system("hledger --version >/dev/null 2>&1") == 0)
-        tool = "hledger";
-    else if (system("ledger --version >/dev/null 2>&1") == 0)
-        tool = "ledger";
-    else
-        GTEST_SKIP() << "neither hledger nor ledger is installed";
+    std::string tool = JournalTool();
+    if (tool.empty()) GTEST_SKIP() << "neither hledger nor ledger is installed";
     Scenario s;
     std::vector<Booking> many = Three;
     const std::string odd = Cp("Geschenk (für \"Tom\"); 2 Stück");
@@ -406,18 +413,10 @@ TEST(Companion, AJournalToolComesToTheLastBalance) {
     many.push_back({"000000", "ohne Datum", 0, 1});
     s.WriteFile("KONTO.KON", Kon(many));
     ASSERT_EQ(Companion({"--export", "journal", "KONTO", "konto.journal"}).Code, 0);
-    std::string command = tool + " -f konto.journal balance Aktiva 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buf[256];
-    while (fgets(buf, sizeof buf, pipe)) output += buf;
-    EXPECT_EQ(pclose(pipe), 0) << output;
-    std::string printed;
-    pipe = popen((tool + " -f konto.journal print 2>&1").c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    while (fgets(buf, sizeof buf, pipe)) printed += buf;
-    pclose(pipe);
+    int toolExit = -1;
+    std::string output = Output(tool + " -f konto.journal balance Aktiva", toolExit);
+    EXPECT_EQ(toolExit, 0) << output;
+    std::string printed = Output(tool + " -f konto.journal print", toolExit);
     // hledger would take what follows a ";" for a comment; the record holds 25 characters.
     EXPECT_NE(printed.find("(4) Geschenk (f\xC3\xBCr \"Tom\")\xEF\xBC\x9B 2 S\n"), std::string::npos) << printed;
     Result status = Companion({"--status", "KONTO", "--format=tsv"});
@@ -492,6 +491,13 @@ TEST(Companion, BadAccountsGetAMessageAndNothingIsWritten) {
         {"restore, directory", {"--restore", "ORDNER"}, 1, "Verzeichnis"},
         {"book-due, slots of a case twin", {"--book-due", "geld.kon"}, 1, "geh\xC3\xB6rt einem anderen Konto"},
         {"book-due, slots in two spellings", {"--book-due", "HAUS"}, 1, "mehrere Dauerauftragsdateien"},
+        {"currency, missing", {"--currency", "EUR", "FEHLT"}, 1, "nicht gefunden"},
+        {"currency, short slots", {"--currency", "EUR", "SLOTS"}, 1, "SLOTS.DAT ist k\xC3\xBCrzer als 30"},
+        {"convert, missing", {"--convert-euro", "FEHLT"}, 1, "nicht gefunden"},
+        {"convert, directory", {"--convert-euro", "ORDNER"}, 1, "Verzeichnis"},
+        {"convert, truncated", {"--convert-euro", "KURZ"}, 1, "Pr\xC3\xBC" "fung findet 1 Fehler, nichts umgerechnet"},
+        {"convert, short slots", {"--convert-euro", "SLOTS"}, 1, "k\xC3\xBCrzer als 30"},
+        {"convert, slots of a case twin", {"--convert-euro", "geld.kon"}, 1, "geh\xC3\xB6rt einem anderen Konto"},
     };
     Scenario s;
     std::vector<uint8_t> kurz = Kon(Salary);
@@ -520,6 +526,8 @@ TEST(Companion, ConflictingOptionsGiveTheUsageAndExitTwo) {
         {"--status", "KONTO", "--format=xml"}, {"--due", "KONTO", "--bis", "31.13.1995"}, {"--due", "KONTO", "--bis", "01.05.95"},
         {"--export", "csv", "KONTO", "--von", "3", "--bis", "2"}, {"--export", "csv", "KONTO", "--von", "x"},
         {"--status", "KONTO", "--von", "1"}, {"--check", "KONTO", "--frei"}, {"--export", "csv", "KONTO", "A", "B"},
+        {"--currency", "USD", "KONTO"}, {"--currency"}, {"--currency", "EUR"}, {"--convert-euro"},
+        {"--convert-euro", "A", "B"}, {"--convert-euro", "KONTO", "--repair"},
     };
     Scenario s;
     s.WriteFile("KONTO.KON", Kon(Salary));
@@ -669,6 +677,121 @@ TEST(Companion, RestoreUndoesABookDueAndASecondRestoreRedoesIt) {
     EXPECT_EQ(Companion({"--restore", "KONTO"}).Code, 0);
     EXPECT_EQ(s.ReadFile("KONTO.KON"), kon);
     EXPECT_EQ(s.ReadFile("KONTO.DAT"), dat);
+}
+
+// --currency changes the label and nothing else; a second call writes nothing.
+TEST(Companion, CurrencySetsOnlyTheLabel) {
+    Scenario s;
+    s.WriteFile("KONTO.KON", Kon(Salary));
+    const std::vector<uint8_t> dat = Dat({Due("Miete", "16.04.1995", "M", 650)}, 4500);
+    s.WriteFile("KONTO.DAT", dat);
+    Result set = Companion({"--currency", "eur", "KONTO"});
+    ASSERT_EQ(set.Code, 0) << set.Err;
+    EXPECT_EQ(Lines(set.Out).at(0), "KONTO.KON f\xC3\xBChrt jetzt EUR statt DM; die Betr\xC3\xA4ge bleiben, wie sie sind.");
+    EXPECT_EQ(s.ReadFile("KONTO.KON"), Kon(Salary));
+    std::vector<uint8_t> expected = dat;
+    PutTaggedField(expected.data(), CurrencyField, {3, 'E', 'U', 'R'});
+    EXPECT_EQ(s.ReadFile("KONTO.DAT"), expected);
+    EXPECT_NE(Companion({"--status", "KONTO"}).Out.find("4982.00 EUR am"), std::string::npos);
+
+    auto before = Snapshot(s);
+    Result again = Companion({"--currency", "EUR", "KONTO"});
+    EXPECT_EQ(again.Code, 0);
+    EXPECT_EQ(again.Out, "KONTO.KON f\xC3\xBChrt schon EUR, nichts ge\xC3\xA4ndert.\n");
+    EXPECT_EQ(Snapshot(s), before);
+
+    // A damaged setting reads as DM; setting DM writes a whole one.
+    std::vector<uint8_t> damaged = expected;
+    damaged[CurrencyField.At + 4] = 'X';
+    s.WriteFile("KONTO.DAT", damaged);
+    Result mended = Companion({"--currency", "DM", "KONTO"});
+    EXPECT_EQ(mended.Code, 0) << mended.Err;
+    EXPECT_NE(mended.Out.find("besch\xC3\xA4" "digt"), std::string::npos) << mended.Out;
+    EXPECT_EQ(Companion({"--check", "KONTO"}).Code, 0);
+    EXPECT_EQ(Lines(Companion({"--status", "KONTO", "--format=tsv"}).Out, "waehrung\t").at(0), "waehrung\tDM");
+
+    // Without a slot file: one with 30 empty slots, as the screens create it, and the label.
+    s.WriteFile("NEU.KON", Kon(Salary));
+    ASSERT_EQ(Companion({"--currency", "EUR", "NEU"}).Code, 0);
+    std::vector<uint8_t> fresh = Dat({}, 0);
+    PutTaggedField(fresh.data(), CurrencyField, {3, 'E', 'U', 'R'});
+    EXPECT_EQ(s.ReadFile("NEU.DAT"), fresh);
+}
+
+// The report's figures, the files written, what --status and a journal tool then see, a
+// refused second conversion, and --restore bringing back both DM files byte for byte.
+TEST(Companion, ConvertEuroReportsItsRoundingAndRestoreUndoesIt) {
+    Scenario s;
+    const std::vector<Booking> dm = {{"010195", "Gehalt", 500000, 0}, {"050195", "Miete", 0, 75541},
+                                     {"070195", "Zinsen", 120042, 0}, {"090195", "Porto", 0, 2}};
+    s.WriteFile("KONTO.KON", Kon(dm));
+    s.WriteFile("KONTO.DAT", Dat({Due("Miete", "05.05.1995", "M", 755.41)}, -2000));
+    const std::vector<uint8_t> kon = s.ReadFile("KONTO.KON"), dat = s.ReadFile("KONTO.DAT");
+    Result r = Companion({"--convert-euro", "konto"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(r.Out,
+              "KONTO.KON in Euro umgerechnet (1 EUR = 1,95583 DM): 4 Buchungen, 30 Eintr\xC3\xA4ge und das Kreditlimit.\n"
+              "Letzter Kontostand vorher:       5444.99 DM\n"
+              "direkt umgerechnet:              2783.98 EUR\n"
+              "Letzter Kontostand jetzt:        2783.99 EUR\n"
+              "Rundungsdifferenz:                  0.01 EUR\n"
+              "(jede Buchung ist f\xC3\xBCr sich auf den Cent gerundet, die Kette neu gerechnet)\n"
+              "Die vorige Fassung bleibt als Sicherung (finoza --restore konto macht es r\xC3\xBC" "ckg\xC3\xA4ngig).\n");
+    EXPECT_EQ(Companion({"--check", "KONTO"}).Code, 0) << "numbers and chain as the screens keep them";
+    Result status = Companion({"--status", "KONTO", "--format=tsv"});
+    EXPECT_EQ(Lines(status.Out, "kontostand\t").at(0), "kontostand\t2783.99");
+    EXPECT_EQ(Lines(status.Out, "kreditlimit\t").at(0), "kreditlimit\t-1022.58");
+    EXPECT_EQ(Lines(status.Out, "waehrung\t").at(0), "waehrung\tEUR");
+    EXPECT_EQ(DatSlot(s.ReadFile("KONTO.DAT"), 1).AUSGABEN, Real48::FromCents(38623));
+
+    if (std::string tool = JournalTool(); !tool.empty()) {
+        ASSERT_EQ(Companion({"--export", "journal", "KONTO", "konto.journal"}).Code, 0);
+        int toolExit = -1;
+        std::string output = Output(tool + " -f konto.journal balance Aktiva", toolExit);
+        EXPECT_EQ(toolExit, 0) << output;
+        EXPECT_NE(output.find("2783.99 EUR"), std::string::npos) << output;
+        fs::remove(s.Path("konto.journal"));
+    }
+
+    auto converted = Snapshot(s);
+    Result twice = Companion({"--convert-euro", "KONTO"});
+    EXPECT_EQ(twice.Code, 1);
+    EXPECT_NE(twice.Err.find("f\xC3\xBChrt schon EUR, nichts umgerechnet"), std::string::npos) << twice.Err;
+    EXPECT_EQ(Snapshot(s), converted);
+
+    Result restore = Companion({"--restore", "KONTO"});
+    ASSERT_EQ(restore.Code, 0) << restore.Err;
+    EXPECT_NE(restore.Out.find(": 4 Buchungen, Kontostand 5444.99 DM\nJetzt     4 Buchungen, Kontostand 2783.99 EUR\n"),
+              std::string::npos) << restore.Out;
+    EXPECT_EQ(s.ReadFile("KONTO.KON"), kon);
+    EXPECT_EQ(s.ReadFile("KONTO.DAT"), dat);
+}
+
+// A save that cannot be made leaves both files as they were, and no note: a full disk fails
+// the first file written, a read-only directory refuses its temporary file.
+TEST(Companion, ARewriteThatCannotBeSavedLeavesBothFiles) {
+    struct Failure { const char* name; const char* op; int code; const char* message; };
+    const Failure failures[] = {{"full disk", "commit", 101, "voll (101)"},
+                                {"read-only directory", "replace", 5, "Zugriff verweigert"}};
+    const std::vector<std::vector<std::string>> commands = {{"--currency", "EUR", "KONTO"}, {"--convert-euro", "KONTO"}};
+    static const Failure* failing = nullptr;
+    for (const Failure& f : failures)
+        for (const auto& args : commands) {
+            SCOPED_TRACE(std::string(f.name) + ", " + args[0]);
+            Scenario s;
+            s.WriteFile("KONTO.KON", Kon(Salary));
+            s.WriteFile("KONTO.DAT", Dat(Overdue));
+            auto before = Snapshot(s);
+            failing = &f;
+            SetFileFaultHook([](const char* op, const std::string&) {
+                return std::strcmp(op, failing->op) == 0 ? failing->code : 0;
+            });
+            Result r = Companion(args);
+            SetFileFaultHook(nullptr);
+            EXPECT_EQ(r.Code, 1);
+            EXPECT_NE(r.Err.find(f.message), std::string::npos) << r.Err;
+            EXPECT_EQ(Snapshot(s), before);
+        }
 }
 
 // Each output that gives a stored two-digit year its century, around the turn of the year.
