@@ -33,14 +33,14 @@ run() {
     rc=$?
     calls=$(cat "$STUBS/calls" 2>/dev/null)
 }
-all=(cmake ninja-build g++ libncurses-dev libgtest-dev libgmock-dev)
+all=(cmake ninja-build g++ libncurses-dev libgtest-dev libgmock-dev libpugixml-dev zlib1g-dev)
 
 run 0 none "" "${all[@]}"
 [ "$rc" = 0 ] && [ -z "$calls" ] || fail "all there: rc $rc, calls: $calls"
 
 run 0 none "" cmake g++
 [ "$rc" = 0 ] || fail "root: rc $rc: $out"
-[ "$calls" = "apt-get install -y -q --no-install-recommends ninja-build libncurses-dev libgtest-dev libgmock-dev" ] ||
+[ "$calls" = "apt-get install -y -q --no-install-recommends ninja-build libncurses-dev libgtest-dev libgmock-dev libpugixml-dev zlib1g-dev" ] ||
     fail "root: $calls"
 
 run 0 none 1 cmake
@@ -56,6 +56,6 @@ for sudo in no none; do
     run 1000 $sudo "" cmake g++ libgtest-dev libgmock-dev
     [ "$rc" = 1 ] || fail "user, sudo $sudo: rc $rc"
     [ -z "$calls" ] || fail "user, sudo $sudo: ran $calls"
-    grep -qx "    sudo apt-get install ninja-build libncurses-dev" <<<"$out" || fail "user, sudo $sudo: $out"
+    grep -qx "    sudo apt-get install ninja-build libncurses-dev libpugixml-dev zlib1g-dev" <<<"$out" || fail "user, sudo $sudo: $out"
 done
 echo "PASS"
