@@ -1,5 +1,6 @@
 #include "import/csv_reader.h"
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <map>
 #include <optional>
@@ -19,7 +20,9 @@ std::string Records(std::string_view text, char delimiter, std::vector<Record>& 
     int line = 1;
     size_t recordBytes = 0;
     r.Line = 1;
+    size_t cells = 0;
     auto endCell = [&] {
+        ++cells;
         r.Cells.push_back(wasQuoted ? cell : std::string(TrimBlanks(cell)));
         cell.clear();
         wasQuoted = false;
@@ -29,6 +32,8 @@ std::string Records(std::string_view text, char delimiter, std::vector<Record>& 
         if (++recordBytes > MaxCsvRecordBytes)
             return "Zeile " + std::to_string(r.Line) + " ist l\x84nger als " +
                    std::to_string(MaxCsvRecordBytes) + " Zeichen";
+        if (cells > MaxCsvCells)
+            return "hat mehr als " + std::to_string(MaxCsvCells) + " Felder";
         if (quoted) {
             if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
                 cell += '"';
@@ -146,10 +151,10 @@ Layout Recognised(const Record& header) {
 
 // A column named in the mapping: "#n" or a title; npos when the header has no such column.
 size_t FindColumn(const Record& header, const std::string& name) {
-    if (!name.empty() && name[0] == '#') {
-        size_t n = std::stoul(name.substr(1));
+    size_t n = 0;
+    const char* end = name.data() + name.size();
+    if (!name.empty() && name[0] == '#' && std::from_chars(name.data() + 1, end, n).ptr == end && name.size() > 1)
         return n >= 1 && n <= header.Cells.size() ? n - 1 : std::string::npos;
-    }
     for (size_t k = 0; k < header.Cells.size(); ++k)
         if (Normalised(header.Cells[k]) == Normalised(name)) return k;
     return std::string::npos;
@@ -370,6 +375,17 @@ std::string PreambleIban(const std::vector<Record>& records, size_t header) {
     return "";
 }
 
+PackedDate DateOf(const StatementEntry& e) { return e.BookingDate != 0 ? e.BookingDate : e.ValueDate; }
+
+// Many banks list the newest booking first; a statement hands its entries on oldest first, and
+// bookings of one day in the order the bank made them.
+void OldestFirst(std::vector<StatementEntry>& entries) {
+    if (entries.size() > 1 && DateOf(entries.front()) > DateOf(entries.back()))
+        std::reverse(entries.begin(), entries.end());
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const StatementEntry& a, const StatementEntry& b) { return DateOf(a) < DateOf(b); });
+}
+
 std::string TextOf(std::string_view bytes, ImportMapping::Encoding encoding, std::string& text) {
     using E = ImportMapping::Encoding;
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
@@ -460,6 +476,7 @@ std::string ReadCsv(std::string_view bytes, const std::string& source, const Imp
         read.push_back(std::move(st));
     }
     read.front().PendingSkipped = pending;
+    for (Statement& st : read) OldestFirst(st.Entries);
     for (Statement& st : read) {
         st.Currency = !m.Currency.empty() ? m.Currency : st.Entries.empty() ? "" : st.Entries.front().Currency;
         for (StatementEntry& e : st.Entries)

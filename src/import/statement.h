@@ -48,8 +48,9 @@ struct ImportResult {
     explicit operator bool() const { return Error.empty(); }
 };
 
-// The largest file (or ZIP member) any reader accepts.
-constexpr size_t MaxStatementFileBytes = 64u << 20;
+// The largest file any reader accepts: years of a busy account's statements take a few MB, and
+// the parsed form of a file takes several times its size.
+constexpr size_t MaxStatementFileBytes = 16u << 20;
 
 // `fileName` is cp437, as the messages name it. `mapping` matters for CSV only; the format is
 // recognised from the content, not the name.

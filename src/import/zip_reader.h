@@ -6,8 +6,8 @@
 #include <vector>
 
 constexpr size_t MaxZipMembers = 1000;
-constexpr size_t MaxZipMemberBytes = 32u << 20;    // unpacked, per member
-constexpr size_t MaxZipTotalBytes = 128u << 20;    // unpacked, all members
+constexpr size_t MaxZipMemberBytes = 16u << 20;    // unpacked, per member
+constexpr size_t MaxZipTotalBytes = 64u << 20;     // unpacked, all members
 constexpr size_t MaxZipRatio = 200;                // unpacked : packed, above 1 MiB unpacked
 
 struct ZipMember {

@@ -87,6 +87,8 @@ TEST(CsvReader, OwnAccountColumnSplitsStatements) {
 }
 
 TEST(CsvReader, RefusalsNameTheLineAndColumn) {
+    std::string manyCells = "Buchungstag;Betrag\n";
+    for (int k = 0; k < 20000; ++k) manyCells += std::string(59, ';') + "\n";
     struct Case { const char* name; std::string csv; std::string mapping; const char* reason; };
     const Case cases[] = {
         {"columns not placed", "Tag;Wer;Summe\n01.01.2027;A;1,00\n", "",
@@ -101,9 +103,12 @@ TEST(CsvReader, RefusalsNameTheLineAndColumn) {
          "UMSATZ.CSV, Zeile 2: Soll und Haben sind beide gef\x81llt"},
         {"a mapped column missing", "Buchungstag;Betrag\n01.01.2027;1,00\n", "name = Empf\xC3\xA4nger\n",
          "UMSATZ.CSV, Zuordnung: die Spalte \"Empf\x84nger\" fehlt in der Kopfzeile (Zeile 1)"},
+        {"a mapped title that looks like a number", "Buchungstag;Betrag\n01.01.2027;1,00\n", "name = #x\n",
+         "UMSATZ.CSV, Zuordnung: die Spalte \"#x\" fehlt in der Kopfzeile (Zeile 1)"},
         {"a 10 MB line", "Buchungstag;Betrag\n01.01.2027;" + std::string(10u << 20, '1') + "\n", "",
          "UMSATZ.CSV, Zeile 2 ist l\x84nger als 65536 Zeichen"},
         {"a 10 MB header", std::string(10u << 20, 'x'), "", "UMSATZ.CSV, Zeile 1 ist l\x84nger als 65536 Zeichen"},
+        {"a million cells", manyCells, "", "UMSATZ.CSV hat mehr als 1000000 Felder"},
         {"a damaged row amid bookings", "Buchungstag;Betrag\n01.01.2027;1,00\nxx;2,00\n02.01.2027;3,00\n", "",
          "UMSATZ.CSV, Zeile 3, Spalte \"Buchungstag\": \"xx\" ist kein Datum"},
     };
@@ -117,6 +122,16 @@ TEST(CsvReader, RefusalsNameTheLineAndColumn) {
         EXPECT_TRUE(r.Statements.empty());
         EXPECT_EQ(r.Error, c.reason) << Cp437ToUtf8(r.Error);
     }
+}
+
+TEST(CsvReader, NewestFirstIsHandedOnOldestFirst) {
+    ImportResult r = ReadStatements("Buchungstag;Verwendungszweck;Betrag\n05.01.2027;c;3,00\n04.01.2027;b2;2,00\n"
+                                    "04.01.2027;b1;2,00\n02.01.2027;a;1,00\n",
+                                    "UMSATZ.CSV");
+    ASSERT_TRUE(r) << Cp437ToUtf8(r.Error);
+    std::string order;
+    for (const StatementEntry& e : r.Statements.at(0).Entries) order += e.Remittance + " ";
+    EXPECT_EQ(order, "a b1 b2 c ");
 }
 
 TEST(CsvReader, FooterAfterTheBookingsIsNotABooking) {
