@@ -4,6 +4,7 @@
 #include <cstring>
 #include "account/account_file.h"
 #include "account/booking_record.h"
+#include "account/import_list.h"
 #include "platform/cp437.h"
 #include "platform/runtime.h"
 
@@ -155,6 +156,7 @@ IoStatus SaveAccountPair(const std::string& accountFile, std::span<const uint8_t
         // The standing orders' backup goes with the account's, so that a restore never brings
         // back due dates whose bookings stay in the account (or the other way round).
         KeepCurrentAsBackup(f.StandingOrders);
+        KeepCurrentAsBackup(f.Import);
     }
     if (progress.Done == 2) {
         if (IoStatus st = step(f.StandingOrders, [&] {
@@ -193,12 +195,16 @@ bool PendingStandingOrders(const std::string& accountName, std::vector<uint8_t>&
     return DebitIntentMatches(intent, bytes, standingOrders);
 }
 
-IoStatus SettleDebitIntent(const std::string& accountName) { return Settle(AccountFilesOf(accountName)); }
+IoStatus SettleDebitIntent(const std::string& accountName) {
+    if (IoStatus st = Settle(AccountFilesOf(accountName)); !st) return st;
+    return SettleImportList(accountName);
+}
 
 IoStatus DeleteAccountPair(const std::string& accountFile) {
     AccountFiles f = AccountFilesOf(accountFile);
     // The standing orders first, so that a kill in between never leaves them behind for a
     // new account of the same name.
     DeleteFile(f.StandingOrders);
+    if (FileExists(f.Import)) DeleteFile(f.Import);
     return DeleteFile(f.Account);
 }

@@ -45,14 +45,15 @@ IoStatus SaveAccountPair(const std::string& accountFile, std::span<const uint8_t
 void SaveAccountPairOrStop(const char* place, const std::string& accountFile,
                            std::span<const uint8_t> accountBytes, std::span<const uint8_t> slotBytes);
 
-// Rolls a left-over note forward or discards it, as above. Nothing to do: no file touched.
+// Rolls a left-over note forward or discards it, as above, and settles an import cut off by a
+// kill (import_list.h). Nothing to do: no file touched.
 IoStatus SettleDebitIntent(const std::string& accountName);
 
 // The read-only view: true, with the standing-order file the note holds, when a note is left
 // and the account is the one it expects (settling would roll it forward).
 bool PendingStandingOrders(const std::string& accountName, std::vector<uint8_t>& standingOrders);
 
-// Deletes the account and its standing orders, those first, so that a kill in between never
+// Deletes the account, its standing orders and its import list, those first, so that a kill in between never
 // leaves them behind for a new account of the same name. A missing standing-order file is
 // normal; the result is the account's deletion.
 IoStatus DeleteAccountPair(const std::string& accountFile);

@@ -15,6 +15,7 @@ const char* const UsageText =
     "        finoza --check KONTO [--repair]\n"
     "        finoza --export csv|qif|journal KONTO [DATEI] [--von N] [--bis M]\n"
     "        finoza --restore KONTO\n"
+    "        finoza --import KONTO DATEI... [--yes] [--dry-run]\n"
     "Mehr mit finoza --help.\n";
 
 int Usage(const Io& io, const std::string& why) {

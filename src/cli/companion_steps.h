@@ -20,12 +20,14 @@ struct Request {
     std::string ExportAs;
     std::optional<std::string> Von, Bis, FormatOption;
     bool Repair = false;
+    bool Yes = false, DryRun = false;      // --import
 };
 
 struct Io {
     std::ostream& Out;
     std::ostream& Err;
     PackedDate Today;
+    bool Terminal = false;                 // standard input and output are a terminal
 };
 
 extern const char* const UsageText;
@@ -61,5 +63,6 @@ int BookDue(const Io& io, const Request& q);   // booking_commands.cpp
 int Check(const Io& io, const Request& q);     // maintenance_commands.cpp
 int Restore(const Io& io, const Request& q);
 int Export(const Io& io, const Request& q);    // export_command.cpp
+int Import(const Io& io, const Request& q);    // import_command.cpp
 
 }  // namespace companion

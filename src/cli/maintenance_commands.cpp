@@ -75,8 +75,10 @@ int Restore(const Io& io, const Request& q) {
     bool konBackup = BackupExists(f.Account), datBackup = BackupExists(f.StandingOrders);
     if (!konBackup && !datBackup)
         return Fail(io, file + ": keine Sicherung vorhanden (" + f.AccountBackup + ")");
-    // The account and its standing orders go back together, so due dates stay with bookings.
-    for (auto [name, backup] : {std::pair{f.Account, f.AccountBackup}, std::pair{f.StandingOrders, f.StandingOrderBackup}}) {
+    // The account, its standing orders and its import list go back together, so due dates
+    // and what was imported stay with the bookings.
+    for (auto [name, backup] : {std::pair{f.Account, f.AccountBackup}, std::pair{f.StandingOrders, f.StandingOrderBackup},
+                                std::pair{f.Import, BackupName(f.Import)}}) {
         if (!BackupExists(name)) continue;
         io.Out << LocaleText(FileExists(name) ? "Tausche " + name + " gegen die Sicherung " + backup
                                               : "Stelle " + name + " aus der Sicherung " + backup + " her")

@@ -22,6 +22,8 @@
 #include "account/account_pair.h"
 #include "account/standing_orders.h"
 #include "account/browser.h"
+#include "account/import_list.h"
+#include "cli/companion.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
 
@@ -54,10 +56,18 @@ void RunPass() {
 
 struct Outcome {
     std::vector<uint8_t> Kon, Dat;
+    std::string Imported;                  // the import list as it counts for the account
     bool operator==(const Outcome&) const = default;
 };
 
-Outcome Files(const Scenario& s) { return {s.ReadFile("KONTO.KON"), s.ReadFile("KONTO.DAT")}; }
+Outcome Files(const Scenario& s) {
+    Outcome o{s.ReadFile("KONTO.KON"), s.ReadFile("KONTO.DAT"), {}};
+    ImportList list;
+    std::string message;
+    EXPECT_TRUE(ReadImportList("KONTO.KON", o.Kon, list, message)) << message;
+    o.Imported = EncodeImportList(list);
+    return o;
+}
 
 // The uninterrupted pass: what every killed pass and its successor must end with.
 Outcome Reference(const Scenario& s) {
@@ -199,6 +209,7 @@ struct PairWriter {
     void (*Run)();                         // in the child, on the start files
     void (*Next)();                        // what the next user of the account does
     bool OldAllowed;                       // the pair as it was is a right end too
+    void (*MoreStartFiles)(const Scenario&) = nullptr;
 };
 
 // After a kill and the next user: the pair the uninterrupted writer leaves (or, where allowed,
@@ -211,7 +222,13 @@ void ExpectPair(const Scenario& s, const PairWriter& w, const Outcome& start, co
     EXPECT_EQ(now.Kon.size(), reference.Kon.size()) << what << ": bookings lost or twice";
     EXPECT_TRUE(now.Kon == reference.Kon) << what << ": the account differs";
     EXPECT_TRUE(now.Dat == reference.Dat) << what << ": the due dates differ";
+    EXPECT_EQ(now.Imported, reference.Imported) << what << ": the import list differs";
     EXPECT_FALSE(s.FileExists(DebitIntentFileName("KONTO.KON"))) << what << ": the note is left";
+    if (s.FileExists("KONTO.IMP")) {
+        std::vector<uint8_t> imp = s.ReadFile("KONTO.IMP");
+        EXPECT_FALSE(ParseImportList({reinterpret_cast<const char*>(imp.data()), imp.size()}, now.Kon).Pending)
+            << what << ": the import is left unsettled";
+    }
 }
 
 // strace stops the child at the n-th call of each system call in turn, so the kill lands
@@ -220,13 +237,17 @@ void KillAtEachSystemCall(const PairWriter& w) {
     if (!StraceWorks()) GTEST_SKIP() << "strace is not installed";
     Scenario s;
     ChildWork = w.Run;
-    WriteStartFiles(s);
+    auto startFiles = [&] {
+        WriteStartFiles(s);
+        if (w.MoreStartFiles) w.MoreStartFiles(s);
+    };
+    startFiles();
     const Outcome start = Files(s);
     w.Run();
     const Outcome reference = Files(s);
     ASSERT_FALSE(reference == start);
 
-    WriteStartFiles(s);
+    startFiles();
     std::string trace = s.Dir() + "/../" + fs::path(s.Dir()).filename().string() + ".trace";
     int status = 0;
     if (!PassUnderStrace({"-o", trace}, status)) GTEST_SKIP() << "strace cannot attach here";
@@ -244,7 +265,7 @@ void KillAtEachSystemCall(const PairWriter& w) {
         std::string what = "killed at system call " + std::to_string(i + 1) + " of " +
                            std::to_string(calls.size()) + " (" + name + " #" + std::to_string(nth) + ")";
         SCOPED_TRACE(what);
-        WriteStartFiles(s);
+        startFiles();
         // getppid was called once before the writer.
         ASSERT_TRUE(PassUnderStrace({"-o", "/dev/null", "-e", "trace=" + name, "-e",
                                      "inject=" + name + ":signal=SIGKILL:when=" + std::to_string(nth)},
@@ -292,6 +313,30 @@ TEST(DebitingKill, AKillAtEachSystemCallOfATwoFileSaveLeavesOneOfBothPairs) {
                               SaveAccountPairOrStop("Test", "KONTO.KON", kon, dat);
                           },
                           OpenAndLoad, true});
+}
+
+// An import of a bank statement: the bookings, the list of what was booked and, on this first
+// import, the statement's account in the standing-order file. A kill leaves nothing booked twice
+// or lost and nothing marked seen that was not booked.
+TEST(DebitingKill, AKillAtEachSystemCallOfAnImportLeavesAccountAndListTogether) {
+    KillAtEachSystemCall({[] {
+                              std::ostringstream out, err;
+                              RunCompanion({"--import", "KONTO", "auszug.sta", "--yes"}, out, err, PackDate(1995, 4, 15));
+                          },
+                          OpenAndLoad, true, [](const Scenario& s) {
+                              std::vector<uint8_t> dat = s.ReadFile("KONTO.DAT");
+                              StandingOrderEntry first = DatSlot(dat, 1);
+                              SetAccountCurrency(first, "EUR");
+                              UpdateStandingOrderRecord(first, dat.data());
+                              s.WriteFile("KONTO.DAT", dat);
+                              std::string statement =
+                                  ":20:STARTUMSE\r\n:25:37040044/0532013000\r\n:28C:1\r\n:60F:C950331EUR9000,00\r\n"
+                                  ":61:9504030403DR89,50NDDTNONREF//REF1\r\n:86:105?20SVWZ+Strom?32Stadtwerke\r\n"
+                                  ":61:9504040404DR3,20NMSCNONREF\r\n:86:106?20SVWZ+Brot?32Baeckerei\r\n"
+                                  ":61:9504040404DR3,20NMSCNONREF\r\n:86:106?20SVWZ+Brot?32Baeckerei\r\n"
+                                  ":62F:C950404EUR8904,10\r\n-\r\n";
+                              s.WriteFile("auszug.sta", std::vector<uint8_t>(statement.begin(), statement.end()));
+                          }});
 }
 
 // Random instants, and kills that land in the next pass's settling as well: rounds of passes
