@@ -1,6 +1,6 @@
 // A standing-order file of any bytes: every record decodes, writing an unchanged entry back
 // keeps every byte, and debiting the slots ends, books within the table and leaves each
-// periodic slot due after today.
+// periodic slot due after today, with its anchor day stored beside the new due date.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ParsedDate next = ParseDate(e.WANN.Text());
             if (next.Error != 0 || DayNumber(next.Date) <= today) std::abort();
         }
+        // A WANN the pass wrote carries its anchor.
+        if (e.WANN.Text() != before && !e.WANN.Empty() && !AnchorDay(e)) std::abort();
     }
     return 0;
 }

@@ -69,57 +69,71 @@ bool BookDue(const StandingOrderEntry& entry, DueDate due, Ledger& ledger) {
     return n < BookingCapacity;
 }
 
-bool DebitYearly(StandingOrderEntry& entry, DueDate due, Ledger& ledger) {
+// The slot's next WANN with its anchor, or the order ended (past the year 9999).
+void Advance(StandingOrderEntry& entry, int day, int month, int year, int anchor) {
+    if (year > 9999) {
+        entry.WANN = "";
+        ClearAnchorDay(entry);
+        return;
+    }
+    entry.WANN = WannText(day, month, year);
+    SetAnchorDay(entry, anchor);
+}
+
+// Day and month stay; a leap day moves to the 28th in a common year.
+bool DebitYearly(StandingOrderEntry& entry, DueDate due, int anchor, Ledger& ledger) {
     entry.WANN = WannText(due.Day, due.Month, due.Year);
     if (!BookDue(entry, due, ledger)) return false;
     int year = due.Year + 1;
-    if (year > 9999) {
-        entry.WANN = "";
-        return true;
-    }
-    due.Day = std::min(due.Day, DaysInMonth(due.Month, year));
-    entry.WANN = WannText(due.Day, due.Month, year);
+    Advance(entry, std::min(due.Day, DaysInMonth(due.Month, year)), due.Month, year, anchor);
     return true;
 }
 
-// Books every period up to today. A day of 28 or more is remembered, so within one run the
-// dates go back to it after a short month; February always counts 28 days here.
-bool DebitPeriodic(StandingOrderEntry& entry, DueDate due, int stepMonths, uint32_t today, Ledger& ledger) {
+// Books every period up to today. The first date is WANN's own (a quarterly order's 29.02.
+// books on the 28th); each later one falls on the anchor day, or on the last day of a shorter
+// month, February always counting 28 days here.
+bool DebitPeriodic(StandingOrderEntry& entry, DueDate due, int stepMonths, int anchor, uint32_t today,
+                   Ledger& ledger) {
     int d = due.Day, m = due.Month, y = due.Year;
-    int rememberedDay = d >= 28 ? d : 0;
     for (;;) {
         int shownDay = stepMonths == 3 && m == 2 && d > 28 ? 28 : d;
         entry.WANN = WannText(shownDay, m, y);
-        if (DayNumberOf(shownDay, m, y) > today) return true;
+        if (DayNumberOf(shownDay, m, y) > today) {
+            SetAnchorDay(entry, anchor);
+            return true;
+        }
         if (!BookDue(entry, {shownDay, m, y}, ledger)) return false;
         m += stepMonths;
         if (m > 12) {
             m -= 12;
             ++y;
         }
-        if (rememberedDay) d = std::min(rememberedDay, MonthLengths[m - 1]);
+        d = std::min(anchor, MonthLengths[m - 1]);
         if (y > 9999) {
-            entry.WANN = "";
+            Advance(entry, d, m, y, anchor);
             return true;
         }
     }
 }
+
+// The day the order is kept on: its stored anchor while that belongs to this WANN, else the
+// WANN's own day (an older file, or a WANN another program changed).
+int AnchorOf(const StandingOrderEntry& entry, DueDate due) { return AnchorDay(entry).value_or(due.Day); }
 
 // False: the account is full.
 bool PlanSlot(StandingOrderEntry& entry, uint32_t today, Ledger& ledger) {
     DueDate due{};
     if (entry.WANN.Empty() || !ReadWann(entry.WANN.Text(), due)) return true;
     if (DayNumberOf(due.Day, due.Month, due.Year) > today) return true;
+    int anchor = AnchorOf(entry, due);
     const std::string& art = entry.ART.Text();
-    if (art == "J") return DebitYearly(entry, due, ledger);
-    if (art == "M") return DebitPeriodic(entry, due, 1, today, ledger);
-    if (art == "V") return DebitPeriodic(entry, due, 3, today, ledger);
-    if (art == "H") return DebitPeriodic(entry, due, 6, today, ledger);
+    if (art == "J") return DebitYearly(entry, due, anchor, ledger);
+    if (art == "M") return DebitPeriodic(entry, due, 1, anchor, today, ledger);
+    if (art == "V") return DebitPeriodic(entry, due, 3, anchor, today, ledger);
+    if (art == "H") return DebitPeriodic(entry, due, 6, anchor, today, ledger);
     return true;
 }
 
-// The plan chained its bookings on from the same table, so they land with the NR and balance
-// it showed.
 void Append(const std::vector<DueBooking>& bookings) {
     std::vector<PlannedBooking> planned;
     planned.reserve(bookings.size());

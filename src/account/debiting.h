@@ -33,7 +33,9 @@ struct DebitPass {
 // balance is `lastBalance`. `today` is DayNumber(TodayPacked()). Only a WANN that ParseDate
 // accepts and whose year is written with four digits is booked (day and month may have one
 // digit); anything else is left as it is. A yearly order on 29 February moves to 28 February
-// in a common year. Past the year 9999 an order ends: WANN becomes empty.
+// in a common year. Past the year 9999 an order ends: WANN becomes empty. A monthly, quarterly
+// or half-yearly order keeps its anchor day across passes (WANN's day where it has none); each
+// advanced WANN is stored with its anchor, a slot not advanced keeps every byte.
 DebitPass PlanDebitPass(const std::array<StandingOrderEntry, StandingOrderSlots>& slots,
                         int bookingCount, Real48 lastBalance, uint32_t today);
 

@@ -137,8 +137,11 @@ void EditEntryFields(StandingOrderEntry& e, int row) {
     do end = EditText(e.ART, 61, row, 1);
     while (!ValidArt(Text(e.ART)));
     if (end.Cancels()) return;
+    ShortString<10> before = e.WANN;
     do EditText(e.WANN, 65, row, 10);
     while (!ValidWann(Text(e.WANN)));
+    // A WANN left as it was keeps its anchor, so passing through the field undoes no day.
+    if (e.WANN != before) TakeTypedWann(e);
 }
 
 void EditEntry(int k) {

@@ -163,12 +163,12 @@ bool SaneStatementAccount(const std::string& account) {
 }
 
 // An anchor fits the WANN stored with it when that WANN falls on the day, or on the last day
-// of a month too short for it, February counting 28 days as the debiting moves it.
+// of a month too short for it (February's 28th, or its 29th in a leap year).
 bool AnchorFitsWann(int day, const ShortString<10>& wann) {
     ParsedDate p = ParseDate(wann.Text());
     if (p.Error != 0 || p.Date == 0) return false;
     int d = static_cast<int>(DayOf(p.Date)), m = static_cast<int>(MonthOf(p.Date));
-    return d == day || (d < day && d == (m == 2 ? 28 : MonthLengths[m - 1]));
+    return d == day || (d < day && (d == MonthLengths[m - 1] || (m == 2 && d == 29)));
 }
 
 // The value read when tag and check fit; `sane` says whether it may count.
@@ -219,6 +219,14 @@ void SetAnchorDay(StandingOrderEntry& e, int day) {
     std::vector<uint8_t> wann = Encoded(e.WANN);
     value.insert(value.end(), wann.begin(), wann.end());
     WriteTagged(e, AnchorDayField, value);
+}
+
+void TakeTypedWann(StandingOrderEntry& e) {
+    ParsedDate p = ParseDate(e.WANN.Text());
+    if (e.WANN.Empty() || e.ART.Empty() || p.Error != 0)
+        ClearAnchorDay(e);
+    else
+        SetAnchorDay(e, static_cast<int>(DayOf(p.Date)));
 }
 
 void ClearAnchorDay(StandingOrderEntry& e) {

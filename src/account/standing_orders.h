@@ -82,7 +82,7 @@ inline constexpr std::array<SlotField, 8> SlotFields{{
 //   every slot  57- 73  anchor day  FEh 'A' '1'  day (1 byte), the WANN it belongs to
 //                                                 (ShortString[10]), check; sane: day 1-31
 //                                                 and the WANN falls on it, or on the last
-//                                                 day of a shorter month (February 28)
+//                                                 day of a shorter month
 //               74- 96  free for further settings of a slot
 //   slot 1      97-105  currency    FEh 'W' '1'  ShortString[3] DM or EUR, check
 //              106-145  kept for the statement's account: IBAN, or BLZ/Konto
@@ -115,7 +115,10 @@ TaggedReading ReadTaggedField(const StandingOrderEntry& entry, const TaggedField
 // The day a person gave the slot's WANN: only when the field is valid and was stored with
 // the WANN the slot holds now (another writer may have changed WANN).
 std::optional<int> AnchorDay(const StandingOrderEntry& entry);
-void SetAnchorDay(StandingOrderEntry& entry, int day);       // 1-31, stored with entry.WANN
+// 1-31, stored with entry.WANN, which falls on the day or on the last day of a shorter month.
+void SetAnchorDay(StandingOrderEntry& entry, int day);
+// A WANN that a person typed: its day becomes the anchor; an empty WANN or ART ends it.
+void TakeTypedWann(StandingOrderEntry& entry);
 // Overwrites the field with zeros when it holds a valid anchor; other bytes stay as read.
 void ClearAnchorDay(StandingOrderEntry& entry);
 

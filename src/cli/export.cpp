@@ -63,10 +63,18 @@ std::string Posting(const std::string& account, int64_t cents) {
     return "    " + account + "  " + Cents(cents) + " " + CurrencyLabel() + "\n";
 }
 
+// hledger ends a description at ";" and reads the rest as a comment, and has no escape for it:
+// the fullwidth semicolon U+FF1B keeps the purpose whole and readable in every journal tool.
+std::string JournalDescription(const std::string& utf8) {
+    std::string out;
+    for (char c : OneLine(utf8)) out += c == ';' ? std::string("\xEF\xBC\x9B") : std::string(1, c);
+    return out;
+}
+
 // The booking number goes in the code field, so a purpose beginning with "(" stays a purpose.
 std::string JournalTransaction(const BookingRecord& r, const Date& d, const std::string& asset, bool dated) {
     std::string out = std::to_string(d.Year) + "-" + Two(d.Month) + "-" + Two(d.Day) + " * (" +
-                      std::to_string(r.NR) + ") " + OneLine(Utf8Text(r.VERWENDUNGSZWECK.Text())) + "\n";
+                      std::to_string(r.NR) + ") " + JournalDescription(Utf8Text(r.VERWENDUNGSZWECK.Text())) + "\n";
     if (!dated) out += "    ; ohne g\xC3\xBCltiges Datum gespeichert: " + Utf8Text(r.DATUM.Text()) + "\n";
     int64_t in = CentsOf(r.EINNAHMEN), outCents = CentsOf(r.AUSGABEN);
     out += Posting(asset, in - outCents);

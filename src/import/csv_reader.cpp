@@ -352,6 +352,10 @@ RowResult ReadRow(const Record& r, const Record& header, const Layout& l, const 
         if (!part.empty()) e.Remittance += (e.Remittance.empty() ? "" : " ") + part;
     }
     e.PostingText = Cell(r, l, Col::PostingText);
+    // CSV has no reversal flag; the kind of booking tells a returned debit or a cancellation.
+    std::string kind = Normalised(e.PostingText);
+    e.Reversal = Starts(kind, "storno") || Has(kind, "ruecklastschrift") || Has(kind, "rueckbuchung") ||
+                 Has(kind, "rueckueberweisung");
     e.BankRef = Cell(r, l, Col::Reference);
     e.EndToEndId = Cell(r, l, Col::EndToEnd);
     if (e.EndToEndId == "NOTPROVIDED") e.EndToEndId.clear();

@@ -1,5 +1,4 @@
 #include "import/statement.h"
-#include <algorithm>
 #include "import/camt_reader.h"
 #include "import/csv_reader.h"
 #include "import/import_values.h"
@@ -47,14 +46,13 @@ std::string ReadOne(std::string_view bytes, const std::string& source, const Imp
     return "ist kein Kontoauszug (CAMT, MT940 oder CSV)";
 }
 
-bool IsStatementName(const std::string& name) {
-    static const std::string_view Extensions[] = {".xml", ".sta", ".mt940", ".940", ".txt", ".csv"};
-    std::string lower = name;
-    for (char& c : lower)
+// In an archive a text that is neither XML nor MT940 is read as CSV only when named so: a
+// readme.txt beside the statements is passed over, not refused as a CSV without columns.
+bool IsCsvName(const std::string& name) {
+    std::string end = name.size() >= 4 ? name.substr(name.size() - 4) : "";
+    for (char& c : end)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return std::any_of(std::begin(Extensions), std::end(Extensions), [&](std::string_view e) {
-        return lower.size() > e.size() && lower.compare(lower.size() - e.size(), e.size(), e) == 0;
-    });
+    return end == ".csv";
 }
 }  // namespace
 
@@ -86,7 +84,7 @@ ImportResult ReadStatements(std::string_view bytes, const std::string& fileName,
             return r;
         }
         Kind kind = Recognise(m.Bytes);
-        if (kind == Kind::Other || (kind == Kind::Csv && !IsStatementName(m.Name))) {
+        if (kind == Kind::Other || (kind == Kind::Csv && !IsCsvName(m.Name))) {
             r.PassedOver.push_back(source);
             continue;
         }

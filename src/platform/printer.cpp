@@ -291,14 +291,29 @@ PrinterStatus PrinterStandIn::Close() {
     return {};
 }
 
-PrinterStandIn& UsePrinterStandIn() {
+namespace {
+PrinterStandIn& TheStandIn() {
     static auto* standIn = new PrinterStandIn;
-    std::lock_guard lock(Slot().Mutex);
-    Slot().Installed = standIn;
     return *standIn;
+}
+}  // namespace
+
+PrinterStandIn& UsePrinterStandIn() {
+    std::lock_guard lock(Slot().Mutex);
+    Slot().Installed = &TheStandIn();
+    return TheStandIn();
 }
 
 void RemovePrinterStandIn() {
     std::lock_guard lock(Slot().Mutex);
     Slot().Installed = nullptr;
+}
+
+void ResetPrinterStandIn() {
+    RemovePrinterStandIn();
+    PrinterStandIn& standIn = TheStandIn();
+    standIn.FailOpens(0);
+    standIn.FailWrites(0);
+    standIn.SetStalled(false);
+    standIn.Clear();
 }

@@ -74,3 +74,6 @@ private:
 // Installs the process-wide stand-in (it lives until the process ends) and returns it.
 PrinterStandIn& UsePrinterStandIn();
 void RemovePrinterStandIn();
+// Removes it and gives it its first state: not stalled, no failures, nothing recorded. A write
+// it holds returns.
+void ResetPrinterStandIn();

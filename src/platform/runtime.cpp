@@ -34,7 +34,10 @@ void RunTerminationActions() {
     }
 }
 
-void ResetTerminationActions() { Actions.clear(); }
+void ResetTerminationActions() {
+    Actions.clear();
+    EndingCode = -1;
+}
 
 int TerminationExitCode() { return EndingCode; }
 

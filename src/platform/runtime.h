@@ -6,7 +6,7 @@ using TerminationAction = void (*)();
 void AddTerminationAction(TerminationAction action);   // run in reverse order of registration
 void RemoveTerminationAction(TerminationAction action); // the last registration of it
 void RunTerminationActions();                          // runs each once; later calls do nothing
-void ResetTerminationActions();                        // start-up: forget every action
+void ResetTerminationActions();                        // start-up: forget every action and the exit code
 // The exit code the termination actions are running for (0 after Quit, 128 + signal after
 // SIGTERM or SIGHUP), -1 while the program runs.
 int TerminationExitCode();

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <system_error>
@@ -46,6 +48,9 @@ struct Shared {
     PrintQueue Ring;
     std::string Target;
     bool ThreadStarted = false;
+    std::thread Thread;                    // joined only when tests reset the print
+    bool Stop = false;                     // the thread is to end (tests only)
+    bool Stopped = false;                  // ... and it has
     bool JobOpen = false;                  // the writer is inside a print
     bool PrinterOpen = false;              // the print thread holds the target open
     bool OpenTried = false;                // ... or has tried since the print began
@@ -96,7 +101,8 @@ void PrintTask() {
     uint8_t chunk[ChunkBytes];
     std::unique_lock lock(S().Mutex);
     for (;;) {
-        S().Work.wait(lock, [&] { return !QueueEmpty(S().Ring) || (printer.Open() && !S().JobOpen); });
+        S().Work.wait(lock, [&] { return S().Stop || !QueueEmpty(S().Ring) || (printer.Open() && !S().JobOpen); });
+        if (S().Stop) break;
         if (S().Discard) {
             S().Ring.QueueTail = S().DiscardTo;
             S().Discard = false;
@@ -142,6 +148,11 @@ void PrintTask() {
         S().Progress.notify_all();
         NoteForegroundStalled(false);
     }
+    lock.unlock();
+    if (printer.Open()) ClosePrinter(printer);   // a command is reaped, not left behind
+    lock.lock();
+    S().Stopped = true;
+    S().Progress.notify_all();
 }
 
 // The foreground waits for `done`, looking for keys and signals now and then. After a look
@@ -249,6 +260,36 @@ void InstallBackgroundPrint() {
     AddTerminationAction(RemoveBackgroundPrint);
 }
 
+void ResetBackgroundPrint() {
+    std::unique_lock lock(S().Mutex);
+    if (S().Thread.joinable()) {
+        S().Stop = true;
+        S().Work.notify_all();
+        lock.unlock();
+        ResetPrinterStandIn();             // a write the stalled stand-in holds returns
+        lock.lock();
+        // A real target that never takes its print (a FIFO without a reader) would hold the
+        // thread for good: better a clear end of the test run than a hang.
+        if (!S().Progress.wait_for(lock, 30s, [] { return S().Stopped; })) {
+            std::fprintf(stderr, "the print thread did not end within 30 s: it still waits on the printer %s\n",
+                         S().Target.c_str());
+            std::abort();
+        }
+        lock.unlock();
+        S().Thread.join();
+        lock.lock();
+    }
+    S().Ring = PrintQueue{};
+    S().ThreadStarted = S().Stop = S().Stopped = false;
+    S().JobOpen = S().PrinterOpen = S().OpenTried = false;
+    S().Discard = S().CutOff = S().Failed = false;
+    S().DiscardTo = 0;
+    S().Failure = PrinterStatus{};
+    S().Printed = 0;
+    lock.unlock();
+    ResetPrinterStandIn();                 // and what that write still recorded is gone
+}
+
 bool PrinterInstalled() {
     std::lock_guard lock(S().Mutex);
     return !S().Target.empty();
@@ -266,7 +307,7 @@ void BeginPrintJob() {
     S().OpenTried = S().PrinterOpen;
     if (!S().ThreadStarted) {
         try {
-            std::thread(PrintTask).detach();
+            S().Thread = std::thread(PrintTask);
             S().ThreadStarted = true;
         } catch (const std::system_error& e) {
             // Told like a printer that fails; the next print tries again.

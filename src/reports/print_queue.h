@@ -24,6 +24,9 @@ uint8_t QueueTake(PrintQueue& q);          // the queue is not empty
 // Start-up: chooses the printer target (an empty ring, no failure). Registers the end of the
 // print as a termination action: program end waits until the ring has drained.
 void InstallBackgroundPrint();
+// Tests: ends the print thread (an open printer is closed, what waits is dropped), forgets
+// every print and resets the stand-in printer; the next print starts a new thread.
+void ResetBackgroundPrint();
 bool PrinterInstalled();                   // a target was found
 std::string PrinterTarget();               // as named, "" for none
 

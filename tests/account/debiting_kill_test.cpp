@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -150,6 +151,15 @@ pid_t Spawn(const std::vector<std::string>& args) {
     return pid;
 }
 
+// waitpid, again after a signal: a SIGCHLD handler without SA_RESTART must not cut the wait
+// short (the child's stop and its continuation send SIGCHLD too).
+pid_t WaitFor(pid_t pid, int* status, int options) {
+    pid_t r;
+    do r = waitpid(pid, status, options);
+    while (r < 0 && errno == EINTR);
+    return r;
+}
+
 bool Traced(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -159,21 +169,34 @@ bool Traced(pid_t pid) {
 }
 
 // Runs the pass in a child under strace with the given options; false when the attach failed.
+// The child stops itself before the pass and is continued only once strace holds it: a child
+// that ran on while strace was still attaching would make system calls it never saw, and the
+// counts of the kills would no longer match the trace.
 bool PassUnderStrace(const std::vector<std::string>& options, int& childStatus) {
-    int go[2];
-    pid_t child = StartPassChild(go);
+    pid_t child = fork();
     if (child < 0) return false;
+    if (child == 0) {
+        raise(SIGSTOP);
+        getppid();                         // marks the start of the pass in a trace
+        ChildWork();
+        _exit(0);
+    }
+    int status = 0;
+    if (WaitFor(child, &status, WUNTRACED) != child || !WIFSTOPPED(status)) return false;
     std::vector<std::string> args{"strace", "-qq", "-p", std::to_string(child)};
     args.insert(args.end(), options.begin(), options.end());
     pid_t tracer = Spawn(args);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (tracer > 0 && !Traced(child) && std::chrono::steady_clock::now() < deadline)
-        usleep(1000);
-    bool attached = tracer > 0 && Traced(child);
+    // Until strace holds the child or has given up; a loaded machine may take its time.
+    bool tracerEnded = tracer <= 0;
+    while (!tracerEnded && !Traced(child)) {
+        tracerEnded = WaitFor(tracer, nullptr, WNOHANG) == tracer;
+        if (!tracerEnded) usleep(1000);
+    }
+    bool attached = !tracerEnded;
     if (!attached) kill(child, SIGKILL);
-    Release(go);
-    waitpid(child, &childStatus, 0);
-    if (tracer > 0) waitpid(tracer, nullptr, 0);
+    kill(child, SIGCONT);
+    WaitFor(child, &childStatus, 0);
+    if (attached) WaitFor(tracer, nullptr, 0);
     return attached;
 }
 
@@ -186,7 +209,7 @@ bool Repeatable(const std::string& name) {
 }
 
 // The pass's system calls in order, by name, from the marker on; `before` counts those of
-// each name traced before it (the read of the start byte), which strace's "when" counts too.
+// each name traced before it (the end of the child's stop), which strace's "when" counts too.
 std::vector<std::string> PassSyscalls(const std::string& traceFile, std::map<std::string, int>& before) {
     std::ifstream in(traceFile);
     std::vector<std::string> calls;
@@ -356,7 +379,7 @@ TEST(DebitingKill, RandomKillsOfThePassAndOfItsSuccessorsBookEveryPeriodOnce) {
         child = StartPassChild(go);
         ASSERT_GT(child, 0);
         Release(go);
-        waitpid(child, &status, 0);
+        WaitFor(child, &status, 0);
         auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
         times.push_back(static_cast<long>(us.count()));
     }
@@ -377,7 +400,7 @@ TEST(DebitingKill, RandomKillsOfThePassAndOfItsSuccessorsBookEveryPeriodOnce) {
             Release(go);
             usleep(static_cast<useconds_t>(delay(random)));
             kill(child, SIGKILL);
-            waitpid(child, &status, 0);
+            WaitFor(child, &status, 0);
             if (WIFSIGNALED(status)) ++kills;
         }
         ExpectSettled(s, reference, "round " + std::to_string(round));

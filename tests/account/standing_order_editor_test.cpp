@@ -222,3 +222,57 @@ TEST(EditStandingOrders, LeavingAtOnceRewritesTheFileWithTwoDecimals) {
     Real48::FromDouble(-100.46).Store(&expected[302]);
     EXPECT_EQ(s.ReadFile("KONTO.DAT"), expected);
 }
+
+// The anchor day is what a person typed into WANN. Passing through the fields changes no byte,
+// not of a file as this version writes it, nor of one whose reserved bytes hold anything.
+TEST(EditStandingOrders, OnlyATypedWannSetsTheAnchor) {
+    for (bool garbage : {false, true}) {
+        SCOPED_TRACE(garbage ? "random reserved bytes" : "a file of this version");
+        Scenario s;
+        std::vector<StandingOrderEntry> slots = NumberedSlots();
+        slots[0] = Slot("-MI", "Miete", 650, "M", "28.03.1995");   // moved to the 28th, no anchor
+        slots[1] = Slot("-GA", "Garage", 50, "M", "28.02.1995");
+        slots[2] = Slot("-ZE", "Zeitung", 20, "V", "30.04.1995");
+        if (garbage)
+            for (size_t k = 0; k < slots.size(); ++k)
+                for (size_t i = 0; i < slots[k].Reserved.size(); ++i)
+                    slots[k].Reserved[i] = static_cast<uint8_t>((k * 131 + i * 29 + 7) ^ (i >> 3));
+        SetAnchorDay(slots[1], 31);
+        SetAnchorDay(slots[2], 30);
+        std::vector<uint8_t> before = DatFile(slots);
+        s.WriteFile("KONTO.KON", KonFile({BookingRecord{}}));
+        s.WriteFile("KONTO.DAT", before);
+        s.Start({"KONTO"});
+        s.WaitIdle();
+        s.Pick(3, 1);
+        s.WaitIdle();
+        for (int k = 1; k <= 3; ++k) {
+            s.Press(K::Down);
+            s.Type("\r\r\r\r\r\r\r");                 // every field of the entry as it stands
+        }
+        s.Press(K::Esc);
+        s.WaitIdle();
+        EXPECT_EQ(s.ReadFile("KONTO.DAT"), before);
+
+        s.Type("\r");                              // the menu is back on Abk\x81rzungen
+        s.WaitIdle();
+        s.Press(K::Down);
+        s.Type("\r\r\r\r\r\r\x19" "31.03.1995\r");    // the day typed once more
+        s.Press(K::Down, 2);
+        s.Type("\r\r\r\r\r\r\x19\r");              // WANN emptied
+        s.Press(K::Esc);
+        s.WaitIdle();
+        std::vector<uint8_t> after = s.ReadFile("KONTO.DAT");
+        EXPECT_EQ(AnchorDay(DatSlot(after, 1)), 31);
+        EXPECT_EQ(AnchorDay(DatSlot(after, 2)), 31);
+        EXPECT_EQ(ReadTaggedField(DatSlot(after, 3), AnchorDayField).State, TaggedState::Absent);
+        EXPECT_TRUE(DatSlot(after, 3).WANN.Empty());
+        for (size_t i = 0; i < after.size(); ++i) {
+            size_t slot = i / Rec + 1, at = i % Rec;
+            bool wann = at >= 46 && at < 57, anchor = at >= size_t(AnchorDayField.At) &&
+                                                      at < size_t(AnchorDayField.At + AnchorDayField.Size);
+            if ((slot == 1 || slot == 3) && (wann || anchor)) continue;
+            if (after[i] != before[i]) FAIL() << "slot " << slot << ", byte " << at << " changed";
+        }
+    }
+}

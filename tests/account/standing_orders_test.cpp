@@ -8,7 +8,9 @@
 #include "account/debiting.h"
 #include "account/standing_orders.h"
 #include "cli/check.h"
+#include "base/dates.h"
 #include "platform/runtime.h"
+#include "support/anchor_passes.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
 
@@ -180,7 +182,8 @@ TEST(StandingOrders, TheCapacityStopGoesThroughTheHook) {
     Scenario s;
     OpenAccount(s, 599);
     s.WriteFile("KONTO.DAT", DatBytesWith({Order("15.04.1995", "J", 1000)}));
-    static int stops = 0;
+    static int stops;
+    stops = 0;
     SetDebitHooks({nullptr, [] { ++stops; }});
     RunStandingOrders(false);
     SetDebitHooks({});
@@ -281,6 +284,97 @@ TEST(StandingOrders, SettingsAreWrittenAsDocumentedAndTouchNoOtherByte) {
     LoadStandingOrdersReadOnly();
     EXPECT_EQ(CurrencyLabel(), "EUR");
     EXPECT_EQ(AnchorDay(StandingOrder(1)), 31);
+}
+
+namespace {
+// One opening of the account for entry on `today` (TT.MM.JJJJ): the slot file read, debited
+// and saved as the screens do it. The dates booked, TT.MM.JJJJ.
+std::vector<std::string> PassOn(Scenario& s, const char* today) {
+    PackedDate d = ParseDate(today).Date;
+    s.SetDate(static_cast<int>(YearOf(d)), static_cast<int>(MonthOf(d)), static_cast<int>(DayOf(d)));
+    EXPECT_TRUE(OpenAccountFile("KONTO.KON"));
+    LoadBookings();
+    int before = BookingCount();
+    RunStandingOrders(false);
+    std::vector<std::string> booked;
+    for (int i = before + 1; i <= BookingCount(); ++i) {
+        const std::string& datum = BookingAt(i).DATUM.Text();
+        booked.push_back(datum.substr(0, 2) + "." + datum.substr(2, 2) + "." +
+                         (datum.substr(4, 2) < "50" ? "20" : "19") + datum.substr(4, 2));
+    }
+    return booked;
+}
+}  // namespace
+
+TEST(StandingOrders, AnOrderKeepsItsDayAcrossPasses) {
+    for (const AnchorCase& c : AnchorCases) {
+        SCOPED_TRACE(c.Name);
+        Scenario s;
+        s.WriteFile("KONTO.KON", AccountBytes(0));
+        s.WriteFile("KONTO.DAT", DatBytesWith({Order(c.Wann, c.Art, 65000)}));
+        for (const AnchorPass& p : c.Passes) {
+            SCOPED_TRACE(p.Today);
+            EXPECT_EQ(PassOn(s, p.Today), p.Booked);
+        }
+        EXPECT_EQ(DatSlot(s.ReadFile("KONTO.DAT"), 1).WANN, c.Next);
+    }
+}
+
+// Another writer (an older version, a hand edit) moved WANN: the order goes on from there, and
+// the anchor follows the new day instead of pulling the order back to the old one.
+TEST(StandingOrders, AWannChangedBehindTheAnchorsBackBooksOnTheChangedDate) {
+    struct Case {
+        const char* name; const char* wann; const char* today; std::vector<std::string> booked; const char* next;
+    };
+    const Case cases[] = {
+        {"edited by hand", "15.03.1995", "01.05.1995", {"15.03.1995", "15.04.1995"}, "15.05.1995"},
+        {"moved on by an older version", "28.03.1995", "01.04.1995", {"28.03.1995"}, "28.04.1995"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        s.WriteFile("KONTO.KON", AccountBytes(0));
+        s.WriteFile("KONTO.DAT", DatBytesWith({Order("31.01.1995", "M", 65000)}));
+        ASSERT_EQ(PassOn(s, "15.02.1995"), std::vector<std::string>{"31.01.1995"});
+        std::vector<uint8_t> dat = s.ReadFile("KONTO.DAT");
+        ASSERT_EQ(AnchorDay(DatSlot(dat, 1)), 31);
+        ShortString<10>(c.wann).Encode(&dat[SlotFields[SlotWann].At]);
+        s.WriteFile("KONTO.DAT", dat);
+        EXPECT_EQ(PassOn(s, c.today), c.booked);
+        StandingOrderEntry slot = DatSlot(s.ReadFile("KONTO.DAT"), 1);
+        EXPECT_EQ(slot.WANN, c.next);
+        EXPECT_EQ(AnchorDay(slot), std::stoi(c.next));
+    }
+}
+
+// A pass writes the due date and the anchor of each slot it moves on; every other byte of the
+// file, of those slots too, stays as it was: in a file of this version and in one whose
+// reserved bytes an older program filled.
+TEST(StandingOrders, APassChangesOnlyTheSlotsItMovesOn) {
+    const std::vector<StandingOrderEntry> orders = {Order("31.03.1995", "M", 65000), Order("16.04.1995", "M", 100),
+                                                    Order("", "M", 0), Order("01.01.1995", "J", 4800)};
+    for (bool garbage : {false, true}) {
+        SCOPED_TRACE(garbage ? "random reserved bytes" : "a file of this version");
+        Scenario s;
+        s.WriteFile("KONTO.KON", AccountBytes(0));
+        std::vector<uint8_t> old = garbage ? DatBytesWith(orders, StandingOrderRecordSize + 5) : DatFile(orders);
+        s.WriteFile("KONTO.DAT", old);
+        ASSERT_EQ(PassOn(s, "15.04.1995"), (std::vector<std::string>{"31.03.1995", "01.01.1995"}));
+        std::vector<uint8_t> now = s.ReadFile("KONTO.DAT");
+        ASSERT_EQ(now.size(), old.size());
+        auto within = [](size_t at, const auto& field) {
+            return at >= size_t(field.At) && at < size_t(field.At + field.Size);
+        };
+        for (size_t i = 0; i < now.size(); ++i) {
+            size_t slot = i / StandingOrderRecordSize + 1, at = i % StandingOrderRecordSize;
+            bool moved = slot == 1 || slot == 4;
+            if (!(moved && (within(at, SlotFields[SlotWann]) || within(at, AnchorDayField))) && now[i] != old[i])
+                FAIL() << "slot " << slot << ", byte " << at << " changed";
+        }
+        EXPECT_EQ(DatSlot(now, 1).WANN, "30.04.1995");
+        EXPECT_EQ(AnchorDay(DatSlot(now, 1)), 31);
+        EXPECT_EQ(DatSlot(now, 4).WANN, "01.01.1996");
+    }
 }
 
 using StandingOrdersDeathTest = testing::Test;

@@ -16,6 +16,7 @@
 #include "cli/cli_account.h"
 #include "base/dates.h"
 #include "platform/files.h"
+#include "support/anchor_passes.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
 
@@ -411,6 +412,13 @@ TEST(Companion, AJournalToolComesToTheLastBalance) {
     char buf[256];
     while (fgets(buf, sizeof buf, pipe)) output += buf;
     EXPECT_EQ(pclose(pipe), 0) << output;
+    std::string printed;
+    pipe = popen((tool + " -f konto.journal print 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    while (fgets(buf, sizeof buf, pipe)) printed += buf;
+    pclose(pipe);
+    // hledger would take what follows a ";" for a comment; the record holds 25 characters.
+    EXPECT_NE(printed.find("(4) Geschenk (f\xC3\xBCr \"Tom\")\xEF\xBC\x9B 2 S\n"), std::string::npos) << printed;
     Result status = Companion({"--status", "KONTO", "--format=tsv"});
     std::string balance = Lines(status.Out, "kontostand\t").at(0).substr(11);
     EXPECT_EQ(balance, "4345.00");
@@ -527,6 +535,33 @@ TEST(Companion, ConflictingOptionsGiveTheUsageAndExitTwo) {
     EXPECT_EQ(Companion({"--status", "KONTO", "--help"}).Code, -100) << "the help wins";
 }
 
+// The passes that keep an order's day, each opening through --due and then --book-due on that
+// date: what --due and --status show is what is booked, pass after pass.
+TEST(Companion, DueAndBookDueKeepAnOrdersDayAcrossPasses) {
+    for (const AnchorCase& c : AnchorCases) {
+        SCOPED_TRACE(c.Name);
+        Scenario s;
+        s.WriteFile("KONTO.KON", Kon(Salary));
+        s.WriteFile("KONTO.DAT", Dat({Due("Miete", c.Wann, c.Art, 650)}));
+        size_t bookings = Salary.size();
+        for (const AnchorPass& p : c.Passes) {
+            SCOPED_TRACE(p.Today);
+            PackedDate today = ParseDate(p.Today).Date;
+            Result due = Companion({"--due", "KONTO", "--format=tsv"}, today);
+            std::vector<std::string> dates;
+            for (const std::string& line : Lines(due.Out, "faellig\t")) dates.push_back(line.substr(10, 10));
+            EXPECT_EQ(dates, p.Booked) << due.Err;
+            EXPECT_EQ(Lines(Companion({"--status", "KONTO", "--format=tsv"}, today).Out, "faellig\t"),
+                      Lines(due.Out, "faellig\t"));
+            Result booked = Companion({"--book-due", "KONTO"}, today);
+            ASSERT_EQ(booked.Code, 0) << booked.Err;
+            bookings += p.Booked.size();
+            EXPECT_EQ(KonRecords(s.ReadFile("KONTO.KON")).size(), bookings);
+        }
+        EXPECT_EQ(DatSlot(s.ReadFile("KONTO.DAT"), 1).WANN, c.Next);
+    }
+}
+
 TEST(Companion, DueUpToAGivenDate) {
     Scenario s;
     s.WriteFile("KONTO.KON", Kon(Salary));
@@ -626,4 +661,35 @@ TEST(Companion, RestoreUndoesABookDueAndASecondRestoreRedoesIt) {
     EXPECT_EQ(Companion({"--restore", "KONTO"}).Code, 0);
     EXPECT_EQ(s.ReadFile("KONTO.KON"), kon);
     EXPECT_EQ(s.ReadFile("KONTO.DAT"), dat);
+}
+
+// Each output that gives a stored two-digit year its century, around the turn of the year.
+TEST(Companion, TwoDigitYearsGetTheirCenturyInEveryOutput) {
+    struct Case { const char* datum; PackedDate today; const char* day, *month, *year; };
+    const Case cases[] = {
+        {"150127", PackDate(2026, 12, 31), "15", "01", "2027"},   // typed a fortnight ahead
+        {"311246", PackDate(2027, 1, 1), "31", "12", "2046"},
+        {"010100", PackDate(2026, 12, 31), "01", "01", "2000"},
+        {"010147", PackDate(2026, 12, 31), "01", "01", "1947"},   // beyond today + 20
+        {"311226", PackDate(2027, 1, 1), "31", "12", "2026"},     // yesterday
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.datum + std::string(" on ") + FormatDate(c.today));
+        Scenario s;
+        s.WriteFile("KONTO.KON", Kon({{c.datum, "Miete", 0, 65000}}));
+        const std::string dotted = std::string(c.day) + "." + c.month + "." + c.year;
+        auto out = [&](std::vector<std::string> args) {
+            Result r = Companion(args, c.today);
+            EXPECT_EQ(r.Code, 0) << r.Err;
+            return r.Out;
+        };
+        EXPECT_EQ(Lines(out({"--status", "KONTO", "--format=tsv"}), "datum\t"),
+                  std::vector<std::string>{"datum\t" + dotted});
+        EXPECT_NE(out({"--status", "KONTO"}).find("am " + dotted + "\n"), std::string::npos);
+        EXPECT_NE(out({"--export", "csv", "KONTO"}).find("\r\n1;" + dotted + ";"), std::string::npos);
+        EXPECT_NE(out({"--export", "qif", "KONTO"}).find(std::string("\nD") + c.month + "/" + c.day + "/" + c.year + "\n"),
+                  std::string::npos);
+        EXPECT_NE(out({"--export", "journal", "KONTO"}).find(std::string("\n") + c.year + "-" + c.month + "-" + c.day + " * "),
+                  std::string::npos);
+    }
 }

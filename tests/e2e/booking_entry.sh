@@ -1,7 +1,7 @@
 #!/bin/bash
 # Booking entry in a real terminal: a new account gets two bookings that reach the file, and a
 # SIGTERM while a booking is typed keeps the bookings completed before it.
-source "$(dirname "$0")/common.bash"
+source "$(dirname "$0")/common.bash" || { echo "FAIL: no common.bash beside $0"; exit 1; }
 DIR=$E2E_DIR
 mkdir "$DIR/konten"
 E2E_CWD=$DIR/konten
@@ -12,21 +12,20 @@ lacks() { ! screen_has "$1"; }
 wait_for() { wait_for_text "$1"; }
 wait_gone() { wait_until 10 lacks "$1" || fail "still on the screen: $1"; }
 
-# The dates: with faketime the year is 1995 and Return keeps the preset year of the field.
-if command -v faketime >/dev/null 2>&1; then
-    FAKE=(FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=verify_asan_link_order=0
-          -- faketime "'1995-04-15 10:00:00'")
+# The dates: with a faked clock the year is 1995 and Return keeps the preset year of the field.
+if have_fake_clock; then
+    fake_clock '1995-04-15 10:00:00'
     DATE1=(0104 Enter) DATE2=(54 Enter) DATE3=(0604 Enter) YEAR=95
 else
-    echo "note: faketime missing, dates are typed in full"
-    FAKE=() YEAR=$(date +%y)
+    echo "note: libfaketime missing, dates are typed in full"
+    FAKE_CLOCK=() YEAR=$(date +%y)
     DATE1=(010495) DATE2=(050495) DATE3=(060495)
 fi
 
 # start ARGS...: the program in a fresh 80x25 session, in the account directory.
 start() {
     E2E_ARGS="$*"
-    start_program "${FAKE[@]}"
+    start_program "${FAKE_CLOCK[@]}"
     wait_for "Version 1.5"
 }
 
@@ -97,10 +96,7 @@ keys W
 wait_for "Strom"
 keys 0 7
 wait_for "07.__."
-# faketime runs the program as its child.
-target=$(cat "$DIR/pid")
-child=$(pgrep -P "$target" | head -n 1)
-kill -TERM "${child:-$target}"
+kill -TERM "$(program_pid)"
 wait_until 10 test -f "$DIR/rc" || fail "the program did not end on SIGTERM"
 [ "$(cat "$DIR/rc")" = 143 ] || fail "exit status $(cat "$DIR/rc") after SIGTERM"
 [ "$(file_size PELTO.KON)" = 159 ] || fail "PELTO.KON has $(file_size PELTO.KON) bytes, not 159"

@@ -1,7 +1,18 @@
 # Sourced by the end-to-end scripts: a private tmux server with one 80x25 pane that runs the
 # binary through a wrapper, which records `stty -g` and the exit status around it.
 set -u
+# A command that is not installed fails the test wherever it is called, also inside a pipe or
+# a $(...) whose status nobody looks at. Bash runs this handler in a subshell, so it signals
+# the script itself. Optional tools are looked for with `command -v` before they are used.
+E2E_SCRIPT_PID=$$
+trap 'echo "FAIL: a command the test needs is not installed"; exit 1' USR1
+command_not_found_handle() {
+    echo "FAIL: $1 is not installed" >&2
+    kill -USR1 "$E2E_SCRIPT_PID"
+    return 127
+}
 E2E_BIN=$(readlink -f "${1:?usage: $0 path/to/finoza}")
+[ -x "$E2E_BIN" ] || { echo "FAIL: no program at $1"; exit 1; }
 if ! command -v tmux >/dev/null 2>&1; then
     echo "SKIP: tmux is not installed"
     exit 77  # ctest reports it as skipped
@@ -23,21 +34,40 @@ fail() {
 tm() { tmux -L "$E2E_SOCKET" "$@"; }
 keys() { tm send-keys -t "$E2E_SESSION" "$@"; }
 
-# start_program [VAR=value ...] [-- extra words before the binary, e.g. faketime ...]
-# Runs the binary in a fresh pane; the environment words apply to it only. E2E_CWD, when set,
-# is the directory it starts in; E2E_ARGS are its arguments.
+# The program's clock, for the scripts that need a date: Debian's libfaketime preloaded into
+# the program alone. Without the faketime wrapper nothing is named after a wrapper's process
+# id, so what killed runs left in /dev/shm cannot get in the way. Not into a shell that then
+# runs the program either: the shared memory that shell makes is left behind, as the program
+# only joins it. The monotonic clock stays real, or timed waits hang.
+E2E_FAKETIME_LIB=
+elf_machine() { od -An -tx1 -j18 -N2 "$1"; }
+for lib in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
+    # The one built for the program's machine.
+    if [ -f "$lib" ] && [ "$(elf_machine "$lib")" = "$(elf_machine "$E2E_BIN")" ]; then
+        E2E_FAKETIME_LIB=$lib
+        break
+    fi
+done
+have_fake_clock() { [ -n "$E2E_FAKETIME_LIB" ]; }
+# fake_clock 'YYYY-MM-DD hh:mm:ss': FAKE_CLOCK becomes the environment words that start the
+# program's clock at that time (it runs on from there), for start_program or env.
+fake_clock() {
+    have_fake_clock || fail "fake_clock without libfaketime"
+    FAKE_CLOCK=("LD_PRELOAD=$E2E_FAKETIME_LIB" "FAKETIME=@$1" FAKETIME_DONT_FAKE_MONOTONIC=1
+                ASAN_OPTIONS=verify_asan_link_order=0)
+}
+
+# start_program [VAR=value ...]: runs the binary in a fresh pane; the environment words apply
+# to it only. E2E_CWD, when set, is the directory it starts in; E2E_ARGS are its arguments.
 start_program() {
-    local envs=() prefix=()
-    while [ $# -gt 0 ] && [ "$1" != "--" ]; do envs+=("$1"); shift; done
-    [ $# -gt 0 ] && shift
-    prefix=("$@")
+    local envs
+    envs=$(printf '%q ' TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 "$@")
     rm -f "$E2E_DIR"/{before,after,rc,pid}
     cat >"$E2E_DIR/run" <<WRAP
 #!/bin/bash
 cd "${E2E_CWD:-.}" || exit 1
 stty -g >"$E2E_DIR/before"
-env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 ${envs[*]:-} \
-    bash -c 'echo \$\$ >"$E2E_DIR/pid"; exec "\$@"' finoza ${prefix[*]:-} "$E2E_BIN" ${E2E_ARGS:-}
+bash -c 'echo \$\$ >"$E2E_DIR/pid"; exec env "\$@"' finoza $envs "$E2E_BIN" ${E2E_ARGS:-}
 echo \$? >"$E2E_DIR/rc.tmp"
 stty -g >"$E2E_DIR/after"
 mv "$E2E_DIR/rc.tmp" "$E2E_DIR/rc"

@@ -2,18 +2,16 @@
 # The command-line companion from a shell: a cron-like --book-due on a copy of an account books
 # the due standing orders once, the other commands report on it, and the screens then open the
 # account and show the bookings.
-source "$(dirname "$0")/common.bash"
-if ! command -v faketime >/dev/null 2>&1; then
-    echo "SKIP: faketime is not installed"
+source "$(dirname "$0")/common.bash" || { echo "FAIL: no common.bash beside $0"; exit 1; }
+if ! have_fake_clock; then
+    echo "SKIP: libfaketime is not installed"
     exit 77  # ctest reports it as skipped
 fi
 K=$E2E_DIR/konten
 mkdir "$K"
 E2E_CWD=$K
-FAKE=(faketime '1995-04-15 10:00:00')
-finoza() {
-    (cd "$K" && FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=verify_asan_link_order=0 "${FAKE[@]}" "$E2E_BIN" "$@")
-}
+fake_clock '1995-04-15 10:00:00'
+finoza() { (cd "$K" && env "${FAKE_CLOCK[@]}" "$E2E_BIN" "$@"); }
 
 # KONTO.KON: one booking "Gehalt" of 5000.00 on 01.03.95. KONTO.DAT: slot 1 "Miete", 650.00
 # monthly from 01.03.1995, credit limit -500000.00; 29 empty slots.
@@ -57,7 +55,7 @@ finoza --status konto --repair 2>/dev/null; [ $? = 2 ] || fail "a misplaced --re
 
 # --- the screens open the account and show the bookings -------------------------------------
 E2E_ARGS=konto
-start_program FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=verify_asan_link_order=0 -- faketime "'1995-04-15 10:00:00'"
+start_program "${FAKE_CLOCK[@]}"
 wait_for_text "Version 1.5"
 keys Right Enter Down Enter                                 # Konten, Einlesen
 wait_for_text "VERWENDUNGSZWECK"

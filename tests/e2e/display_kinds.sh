@@ -1,7 +1,7 @@
 #!/bin/bash
 # The same main screen on the other kinds of display: 8 colours, monochrome (NO_COLOR or a
 # terminal without colours) and the C locale.
-source "$(dirname "$0")/common.bash"
+source "$(dirname "$0")/common.bash" || { echo "FAIL: no common.bash beside $0"; exit 1; }
 
 esc=$(printf '\033')
 status=" » Finoza  Version 1.5 « "

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The text editor in a real terminal: its window, colours and keys as tmux sends them, a
 # block copy, a find, and the saved file.
-source "$(dirname "$0")/common.bash"
+source "$(dirname "$0")/common.bash" || { echo "FAIL: no common.bash beside $0"; exit 1; }
 
 mkdir -p "$E2E_DIR/work"
 printf 'Hallo Welt\r\nTab\there\001\r\nletzte Zeile' >"$E2E_DIR/work/brief.txt"

@@ -1,6 +1,6 @@
 #!/bin/bash
 # An idle program sleeps: the clock is redrawn once a second, and in between nothing runs.
-source "$(dirname "$0")/common.bash"
+source "$(dirname "$0")/common.bash" || { echo "FAIL: no common.bash beside $0"; exit 1; }
 
 start_program
 wait_for_text "Version 1.5"

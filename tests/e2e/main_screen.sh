@@ -1,13 +1,13 @@
 #!/bin/bash
 # The main screen as a real terminal shows it: texts, their places and colours, the clock.
-source "$(dirname "$0")/common.bash"
+source "$(dirname "$0")/common.bash" || { echo "FAIL: no common.bash beside $0"; exit 1; }
 
 status=" » Finoza  Version 1.5 « "
-if command -v faketime >/dev/null 2>&1; then
-    start_program TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=verify_asan_link_order=0 \
-        -- faketime "'1995-04-15 06:10:00'"
+if have_fake_clock; then
+    fake_clock '1995-04-15 06:10:00'
+    start_program TZ=UTC "${FAKE_CLOCK[@]}"
 else
-    echo "note: faketime missing, the clock is not checked"
+    echo "note: libfaketime missing, the clock is not checked"
     start_program
 fi
 wait_for_text "Version 1.5"
@@ -30,7 +30,7 @@ case "$(screen_row_escaped 1)" in
 *) fail "row 1 colours: $(screen_row_escaped 1 | cat -v)" ;;
 esac
 
-if command -v faketime >/dev/null 2>&1; then
+if have_fake_clock; then
     screen_row 1 | grep -Eq '06:1[0-9]:[0-5][0-9]' || fail "clock does not show the faked time: $(screen_row 1)"
 fi
 

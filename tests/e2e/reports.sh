@@ -2,7 +2,7 @@
 # The evaluations in a real terminal: the chart, the search and the statistics in their
 # places and colours, printing through a command started without a shell, through the shell
 # and into a file, and SIGTERM while a stalled printer holds the rest of a print.
-source "$(dirname "$0")/common.bash"
+source "$(dirname "$0")/common.bash" || { echo "FAIL: no common.bash beside $0"; exit 1; }
 DIR=$E2E_DIR
 mkdir "$DIR/konten"
 E2E_CWD=$DIR/konten
@@ -24,19 +24,18 @@ printf '%s' "$TEXT" >"$DIR/expected_text"
 same_bytes() { cmp -s "$1" "$DIR/expected" || fail "$1: printer bytes differ: $(od -c "$1" | head -20)"; }
 same_text() { cmp -s "$1" "$DIR/expected_text" || fail "$1: printed text differs: $(od -c "$1" | head -20)"; }
 
-if command -v faketime >/dev/null 2>&1; then
-    FAKE=(FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=verify_asan_link_order=0
-          -- faketime "'2026-12-23 10:00:00'")
+if have_fake_clock; then
+    fake_clock '2026-12-23 10:00:00'
 else
-    echo "note: faketime missing, the chart runs on today's date"
-    FAKE=(--)
+    echo "note: libfaketime missing, the chart runs on today's date"
+    FAKE_CLOCK=()
 fi
 
 # start PRINTER [FORMAT]: the program on KONTO with FINOZA_PRINTER (and FINOZA_PRINTER_FORMAT)
-# set (quoted for the wrapper).
+# set.
 start() {
     E2E_ARGS=KONTO
-    start_program "FINOZA_PRINTER='$1'" "FINOZA_PRINTER_FORMAT='${2:-}'" "${FAKE[@]}"
+    start_program "FINOZA_PRINTER=$1" "FINOZA_PRINTER_FORMAT=${2:-}" "${FAKE_CLOCK[@]}"
     wait_for_text "Version 1.5"
 }
 # Drucken, Auf_Drucker, Alles.
@@ -62,7 +61,7 @@ keys Enter
 wait_for_text "Dezember"
 keys Enter
 wait_for_text "2026"
-if [ "${#FAKE[@]}" -gt 1 ]; then
+if have_fake_clock; then
     keys Enter
     wait_for_text "Grafische Monats"
     expect_row 7 " ╔══════════════ » Grafische Monatsübersicht über KONTO.kon « ══════════════╗"
@@ -126,9 +125,7 @@ same_bytes "$DIR/konten/pcl.prn"
 mkfifo "$DIR/konten/stall.fifo"
 start "$DIR/konten/stall.fifo"
 print_all
-target=$(cat "$DIR/pid")
-child=$(pgrep -P "$target" | head -n 1)
-kill -TERM "${child:-$target}"
+kill -TERM "$(program_pid)"
 wait_for_text "Der Drucker arbeitet noch"
 wait_until 10 test -f "$DIR/rc" || fail "the program did not end after SIGTERM"
 [ "$(cat "$DIR/rc")" = 143 ] || fail "exit status $(cat "$DIR/rc") after SIGTERM"

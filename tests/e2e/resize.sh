@@ -1,7 +1,7 @@
 #!/bin/bash
 # Smaller than 80x25: a notice instead of the screen; large enough again: the screen comes
 # back. Larger: drawn at the top left.
-source "$(dirname "$0")/common.bash"
+source "$(dirname "$0")/common.bash" || { echo "FAIL: no common.bash beside $0"; exit 1; }
 
 start_program
 wait_for_text "Version 1.5"
@@ -24,12 +24,17 @@ wait_for_text "Version 1.5"
 screen_has "Bitte das Fenster" && fail "notice left on the screen"
 screen_has "Neu" && fail "a key typed at the notice opened a menu"
 [ "$(screen_row 25)" = "$row25" ] || fail "row 25 after resize: $(screen_row 25)"
-# The clock in row 1 may have moved on; the rest of it is the same.
-[ "$(screen_row 1 | cut -c1-60)" = "$(printf '%s' "$row1" | cut -c1-60)" ] || fail "row 1 after resize"
+# The clock in row 1 may have moved on; the rest of it is the same. Columns are characters
+# (bash counts them in the UTF-8 locale; cut -c counts bytes, and » and « take two).
+now1=$(screen_row 1)
+[ "${now1:0:60}" = "${row1:0:60}" ] || fail "row 1 after resize: $now1"
 
 tm resize-window -t "$E2E_SESSION" -x 100 -y 30
 wait_until 10 test "$(screen_row 26 | tr -d ' ')" = "" || fail "row 26 not blank"
-[ "$(screen_row 25 | cut -c1-80)" = "$row25" ] || fail "row 25 in a larger window: $(screen_row 25)"
+wide25=$(screen_row 25)
+[ "${wide25:0:80}" = "$row25" ] || fail "row 25 in a larger window: $wide25"
+[ "$(tm display -p -t "$E2E_SESSION" '#{window_width}x#{window_height}')" = 100x30 ] ||
+    echo "note: this tmux kept the window at $(tm display -p -t "$E2E_SESSION" '#{window_width}x#{window_height}')"
 
 keys q
 wait_for_end

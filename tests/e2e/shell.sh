@@ -3,7 +3,7 @@
 # top; prompt, typing and ^C work there; "exit" brings the program's screen back, also after
 # a resize in the shell; SIGHUP in the shell ends the program and gives the terminal back.
 # Kalender shows its sheet in its colours.
-source "$(dirname "$0")/common.bash"
+source "$(dirname "$0")/common.bash" || { echo "FAIL: no common.bash beside $0"; exit 1; }
 
 hint='Mit "exit" kommen Sie zurück'
 E2E_CWD=$E2E_DIR/work
@@ -126,9 +126,9 @@ for comspec in "$E2E_DIR/fehlt" "$E2E_DIR/dir" "$E2E_DIR/plain"; do
 done
 
 # Kalender: the sheet of the faked month, July's days light red, August's yellow on blue.
-if command -v faketime >/dev/null 2>&1; then
-    start_program TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=verify_asan_link_order=0 \
-        -- faketime "'2026-08-15 10:00:00'"
+if have_fake_clock; then
+    fake_clock '2026-08-15 10:00:00'
+    start_program TZ=UTC "${FAKE_CLOCK[@]}"
     wait_for_text "Version 1.5"
     menu 4 5
     wait_for_text "August, 2026"

@@ -1,7 +1,7 @@
 #!/bin/bash
 # A hang-up in the standing-order editor of a real terminal keeps the edits made so far, as Esc
 # would, and leaves no temporary file behind.
-source "$(dirname "$0")/common.bash"
+source "$(dirname "$0")/common.bash" || { echo "FAIL: no common.bash beside $0"; exit 1; }
 mkdir "$E2E_DIR/konten"
 E2E_CWD=$E2E_DIR/konten
 : >"$E2E_CWD/KONTO.KON"

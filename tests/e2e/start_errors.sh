@@ -2,7 +2,7 @@
 # The command line as a Unix program answers it, without a terminal; without a usable terminal
 # the program refuses to start with one German line and leaves the terminal alone; an account
 # named on the command line is found by its name in the locale's encoding.
-source "$(dirname "$0")/common.bash"
+source "$(dirname "$0")/common.bash" || { echo "FAIL: no common.bash beside $0"; exit 1; }
 
 for option in --version -V; do
     out=$("$E2E_BIN" $option </dev/null 2>&1) || fail "$option failed"

@@ -2,7 +2,7 @@
 # The terminal is given back exactly as it was: after q, after SIGTERM and SIGHUP (which end
 # the program through its termination actions) and after a crash signal. The wrapper in the
 # pane records `stty -g` before and after; tmux tells which modes the pane is left in.
-source "$(dirname "$0")/common.bash"
+source "$(dirname "$0")/common.bash" || { echo "FAIL: no common.bash beside $0"; exit 1; }
 
 expected_flags="alternate=0 cursor=1 keypad=0 cursorkeys=0 mouse=000"
 

@@ -92,19 +92,13 @@ std::string Camt(const std::string& message, const std::string& version, const s
            "Document>\n";
 }
 
-const std::vector<ExpectedEntry> FirstStatement = {
-    {PackDate(2027, 1, 2), 250000, "Arbeitgeber M\xC3\xBCller GmbH",
-     "Gehalt Januar 2027 \xE2\x80\x93 Pr\xC3\xA4mie \xE2\x82\xAC", "REF0001", 0, false, "Arbeitgeber: Gehalt Janua"},
-    {PackDate(2027, 1, 4), -8950, "Stadtwerke Nord GmbH", "Abschlag Strom Januar", "REF0002", 0, false,
-     "Stadtwerke: Abschlag Stro"},
-    {PackDate(2027, 1, 5), 8950, "Stadtwerke Nord GmbH", "R\xC3\xBC" "cklastschrift Abschlag", "REF0003", 0, true,
-     "Storno Stadtwerke: R\x81" "ckla"},
+const std::vector<ExpectedEntry> FirstStatement = Joined(SalaryPowerAndReturn, {
     {PackDate(2027, 1, 6), -5000, "\xC5\x81ukasz Wr\xC3\xB3" "bel", "\xE2\x80\x9EMiete\xE2\x80\x9C Garage", "REF0004",
      1, false, "Lukasz Wr\xA2" "bel: \"Miete\" Ga"},
     {PackDate(2027, 1, 6), -7000, "Zo\xC3\xAB \xC5\xA0imi\xC4\x87", "RF18539007547034", "REF0004", 2, false,
      "Zo\x89 Simic: RF185390075470"},
     {PackDate(2027, 1, 6), -3000, "Hans Gro\xC3\x9F", "NOTPROVIDED", "REF0004", 3, false, "Hans Gro\xE1"},
-};
+});
 const std::vector<ExpectedEntry> SecondStatement = {
     {PackDate(2027, 1, 7), 1234, "Card Refund Inc.", "Refund", "", 0, false, "Card Refund Inc.: Refund"},
 };

@@ -124,6 +124,20 @@ TEST(CsvReader, RefusalsNameTheLineAndColumn) {
     }
 }
 
+TEST(CsvReader, KindOfBookingMarksAReversal) {
+    ImportResult r = ReadStatements("Buchungstag;Buchungstext;Name;Verwendungszweck;Betrag\n"
+                                    "05.01.2027;R\xC3\xBC" "cklastschrift;Stadtwerke Nord GmbH;Abschlag;89,50\n"
+                                    "06.01.2027;STORNO;Versand AG;Bestellung 12;4,99\n"
+                                    "07.01.2027;Lastschrift;Stornoversicherung AG;Beitrag;-9,00\n",
+                                    "UMSATZ.CSV");
+    ASSERT_TRUE(r) << Cp437ToUtf8(r.Error);
+    const std::vector<StatementEntry>& e = r.Statements.at(0).Entries;
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(BuildPurpose(e[0]), "Storno Stadtwerke: Abschl");
+    EXPECT_EQ(BuildPurpose(e[1]), "Storno Versand: Bestellun");
+    EXPECT_FALSE(e[2].Reversal);
+}
+
 TEST(CsvReader, NewestFirstIsHandedOnOldestFirst) {
     ImportResult r = ReadStatements("Buchungstag;Verwendungszweck;Betrag\n05.01.2027;c;3,00\n04.01.2027;b2;2,00\n"
                                     "04.01.2027;b1;2,00\n02.01.2027;a;1,00\n",

@@ -35,15 +35,9 @@ const std::string Mt940 =
     ":62F:C270102USD12,34\r\n"
     "-\r\n";
 
-const std::vector<ExpectedEntry> FirstStatement = {
-    {PackDate(2027, 1, 2), 250000, "Arbeitgeber M\xC3\xBCller GmbH",
-     "Gehalt Januar 2027 \xE2\x80\x93 Pr\xC3\xA4mie \xE2\x82\xAC", "REF0001", 0, false, "Arbeitgeber: Gehalt Janua"},
-    {PackDate(2027, 1, 4), -8950, "Stadtwerke Nord GmbH", "Abschlag Strom Januar", "REF0002", 0, false,
-     "Stadtwerke: Abschlag Stro"},
-    {PackDate(2027, 1, 5), 8950, "Stadtwerke Nord GmbH", "R\xC3\xBC" "cklastschrift Abschlag", "REF0003", 0, true,
-     "Storno Stadtwerke: R\x81" "ckla"},
+const std::vector<ExpectedEntry> FirstStatement = Joined(SalaryPowerAndReturn, {
     {PackDate(2027, 1, 6), -15000, "", "3 Posten", "REF0004", 0, false, "3 Posten"},
-};
+});
 const std::vector<ExpectedEntry> SecondStatement = {
     {PackDate(2027, 1, 2), 1234, "", "Erstattung Karte", "", 0, false, "Erstattung Karte"},
 };

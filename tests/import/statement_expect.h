@@ -33,3 +33,18 @@ inline void ExpectEntries(const Statement& st, const std::vector<ExpectedEntry>&
         EXPECT_EQ(BuildPurpose(e), x.Purpose);
     }
 }
+
+// The credit, debit and returned debit that the CAMT and MT940 fixtures both hold.
+inline const std::vector<ExpectedEntry> SalaryPowerAndReturn = {
+    {PackDate(2027, 1, 2), 250000, "Arbeitgeber M\xC3\xBCller GmbH",
+     "Gehalt Januar 2027 \xE2\x80\x93 Pr\xC3\xA4mie \xE2\x82\xAC", "REF0001", 0, false, "Arbeitgeber: Gehalt Janua"},
+    {PackDate(2027, 1, 4), -8950, "Stadtwerke Nord GmbH", "Abschlag Strom Januar", "REF0002", 0, false,
+     "Stadtwerke: Abschlag Stro"},
+    {PackDate(2027, 1, 5), 8950, "Stadtwerke Nord GmbH", "R\xC3\xBC" "cklastschrift Abschlag", "REF0003", 0, true,
+     "Storno Stadtwerke: R\x81" "ckla"},
+};
+
+inline std::vector<ExpectedEntry> Joined(std::vector<ExpectedEntry> a, const std::vector<ExpectedEntry>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}

@@ -15,7 +15,7 @@ struct Member {
 };
 
 void Put(std::string& out, uint32_t value, int bytes) {
-    for (int k = 0; k < bytes; ++k) out += static_cast<char>(value >> (8 * k) & 0xFF);
+    for (int k = 0; k < bytes; ++k) out += static_cast<char>(k < 4 ? value >> (8 * k) & 0xFF : 0);
 }
 
 std::string Deflated(const std::string& bytes) {
@@ -85,15 +85,19 @@ const std::string Mt940 =
 
 TEST(ZipReader, StatementsOfEveryMemberInArchiveOrder) {
     std::string zip = ZipOf({{"auszug_1.xml", Camt}, {"ordner/", ""}, {"Anleitung.pdf", std::string("%PDF-1.4\n\0\1\2", 12)},
+                             {"liesmich.txt", "Ihre Kontoausz\xC3\xBCge"}, {"umsatz.csv", "Buchungstag;Betrag\n02.01.2027;3,00\n"},
                              {"ordner/umsatz.sta", Mt940, false}});
     ImportResult r = ReadStatements(zip, "AUSZ\x9A" "GE.ZIP");
     ASSERT_TRUE(r) << Cp437ToUtf8(r.Error);
-    ASSERT_EQ(r.Statements.size(), 2u);
+    ASSERT_EQ(r.Statements.size(), 3u);
     EXPECT_EQ(r.Statements[0].Source, "AUSZ\x9A" "GE.ZIP/auszug_1.xml");
     EXPECT_EQ(r.Statements[0].Entries.at(0).Cents, 100);
-    EXPECT_EQ(r.Statements[1].Source, "AUSZ\x9A" "GE.ZIP/ordner/umsatz.sta");
-    EXPECT_EQ(r.Statements[1].Entries.at(0).Cents, -200);
-    EXPECT_EQ(r.PassedOver, (std::vector<std::string>{"AUSZ\x9A" "GE.ZIP/Anleitung.pdf"}));
+    EXPECT_EQ(r.Statements[1].Format, "CSV");
+    EXPECT_EQ(r.Statements[1].Entries.at(0).Cents, 300);
+    EXPECT_EQ(r.Statements[2].Source, "AUSZ\x9A" "GE.ZIP/ordner/umsatz.sta");
+    EXPECT_EQ(r.Statements[2].Entries.at(0).Cents, -200);
+    EXPECT_EQ(r.PassedOver,
+              (std::vector<std::string>{"AUSZ\x9A" "GE.ZIP/Anleitung.pdf", "AUSZ\x9A" "GE.ZIP/liesmich.txt"}));
 }
 
 TEST(ZipReader, HostileAndDamagedArchivesAreRefused) {

@@ -49,10 +49,24 @@ TEST(RunProgram, EmptyPathStartsNothing) {
 // ^Z while it runs; afterwards our own handlers are back.
 TEST(RunProgram, ChildStartsWithDefaultSignalsAndOursComeBack) {
     Scenario s;
+    // Later cases in this process get the actions and the mask they had before.
+    struct Restore {
+        const int Signals[4] = {SIGINT, SIGQUIT, SIGTSTP, SIGCHLD};
+        struct sigaction Old[4];
+        sigset_t OldMask;
+        Restore() {
+            for (int i = 0; i < 4; ++i) sigaction(Signals[i], nullptr, &Old[i]);
+            pthread_sigmask(SIG_SETMASK, nullptr, &OldMask);
+        }
+        ~Restore() {
+            for (int i = 0; i < 4; ++i) sigaction(Signals[i], &Old[i], nullptr);
+            pthread_sigmask(SIG_SETMASK, &OldMask, nullptr);
+        }
+    } restore;
     struct sigaction mine {};
     mine.sa_handler = Remember;
     sigemptyset(&mine.sa_mask);
-    for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGCHLD}) sigaction(sig, &mine, nullptr);
+    for (int sig : restore.Signals) sigaction(sig, &mine, nullptr);
     sigset_t blocked;
     sigemptyset(&blocked);
     sigaddset(&blocked, SIGUSR1);

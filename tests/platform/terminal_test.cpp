@@ -402,6 +402,14 @@ TEST(TerminalBackend, LegacyLocaleDrawsInItsCharacterSetWithLineDrawing) {
 
 // Text between the program and the locale: help and messages out, command-line names in.
 TEST(LocaleText, ConvertsBetweenTheLocaleAndCp437) {
+    // Later cases in this process read their texts in the locale they found.
+    struct Restore {
+        std::string Ctype = setlocale(LC_CTYPE, nullptr);
+        ~Restore() {
+            unsetenv("LOCPATH");
+            setlocale(LC_CTYPE, Ctype.c_str());
+        }
+    } restore;
     ASSERT_NE(setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
     EXPECT_EQ(LocaleToCp437("k\xC3\xA4se"), "k\x84se");
     EXPECT_EQ(LocaleToCp437("\xE2\x82\xAC\xFFx"), "??x");  // euro lacking in cp437, a bad byte

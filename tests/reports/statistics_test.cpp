@@ -101,6 +101,18 @@ TEST(Statistics, ScreenRowsInTheirColours) {
     EXPECT_FALSE(s.AnyRowContains("STATISTIK"));
 }
 
+// The currency is the open account's, read from its slot file when the screen opens.
+TEST(Statistics, AmountsInTheAccountsCurrency) {
+    Scenario s;
+    std::vector<uint8_t> dat = DatFile({});
+    PutTaggedField(dat.data(), CurrencyField, {3, 'E', 'U', 'R'});
+    s.WriteFile("KONTO.DAT", dat);
+    StartOn(s, Bookings({{"010195", "Gehalt", 2500, 0}}));
+    s.Pick(3, 5);
+    s.WaitIdle();
+    EXPECT_SHOWS(s, 14, "Letzter Kontostand  :     2500.00    EUR  am  01.01.1995");
+}
+
 TEST(Statistics, AFullAccount) {
     Scenario s;
     StartOn(s, NumberedBookings(600));

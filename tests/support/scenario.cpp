@@ -11,6 +11,7 @@
 #include "platform/cp437.h"
 #include "platform/runtime.h"
 #include "platform/screen.h"
+#include "reports/print_queue.h"
 
 namespace fs = std::filesystem;
 
@@ -85,6 +86,7 @@ Scenario::Scenario() {
     fs::current_path(TempDir);
     // Every case starts from a fresh program, also when several run in one process.
     InstallBackend(&Platform);
+    ResetBackgroundPrint();
     ResetTerminationActions();
     ResetProgramState();
     SetExitHook(ThrowExit);
@@ -96,6 +98,7 @@ Scenario::~Scenario() {
         Thread->Thread.join();
         delete Thread;
     }
+    ResetBackgroundPrint();                // no print thread outlives its case
     SetExitHook(nullptr);
     std::error_code ec;
     fs::current_path(OldDir, ec);

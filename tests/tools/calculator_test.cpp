@@ -104,6 +104,8 @@ TEST(Calculator, KeySequences) {
         {"a difference of amounts keeps its cents", "5816.47-2186.36=", Result("3630.11", '='), 3630.11},
         {"comma is the decimal point", "19,99*12=", Result("239.88", '='), 239.88},
         {"comma while typing", "0,1+0,2=", Result("0.3", '='), 0.3},
+        {"a tenth and two tenths", "0.1+0.2=", Result("0.3", '='), 0.3},
+        {"a cent left", "100-99.99=", Result("0.01", '='), 0.01},
         {"sum beyond the range", "99999999+1=", Result(Overflow, '='), 0, 2},
         {"the next key clears", "99999999+1=x", Result("0", '='), 0},
         {"difference beyond the range", "99999999_-1=", Result(Overflow, '='), 0, 2},
