@@ -6,12 +6,14 @@
 #include "account/account_pair.h"
 #include "account/booking_table.h"
 #include "account/import_list.h"
+#include "account/import_preview.h"
 #include "account/statement_booking.h"
 #include "cli/check.h"
 #include "cli/companion_steps.h"
 #include "import/statement.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "platform/terminal.h"
 
 namespace companion {
 
@@ -152,6 +154,18 @@ std::string ForeignCurrency(const Files& files, const std::string& own) {
     }
     return "";
 }
+// The full-screen preview on the terminal, given back before anything is printed.
+bool Preview(const Io& io, std::vector<ImportRow>& rows, const CliAccount& a, bool& book, int& exitCode) {
+    std::string error;
+    Backend* terminal = StartTerminal(error);
+    if (!terminal) {
+        exitCode = Fail(io, Utf8ToCp437(error) + " (ohne Vorschau: --yes)");
+        return false;
+    }
+    book = RunImportPreview(rows, a.File, BookingCapacity - static_cast<int>(a.Records.size()));
+    terminal->Shutdown();
+    return true;
+}
 }  // namespace
 
 int Import(const Io& io, const Request& q) {
@@ -204,6 +218,14 @@ int Import(const Io& io, const Request& q) {
                             "); nichts gebucht");
 
     std::vector<ImportRow> rows = PlanImport(files.Statements, a.Records, list, SlotTable());
+    if (io.Terminal && !q.Yes && !q.DryRun) {
+        bool book = false;
+        if (!Preview(io, rows, a, book, exitCode)) return exitCode;
+        if (!book) {
+            io.Out << LocaleText("Nichts gebucht.") << "\n";
+            return 0;
+        }
+    }
     int booking = 0, seen = 0, skipped = 0;
     for (const ImportRow& r : rows) {
         if (r.Ticked) ++booking;
