@@ -112,8 +112,10 @@ void NewAccountName() {
             SetChoicePick(3);
             return;
         }
-        // The old standing orders go first: a kill between must not hand them to the new account.
+        // The old standing orders and import list go first: a kill between must not hand them
+        // to the new account (its statements would count as booked).
         DeleteFile(AccountFilesOf(name).StandingOrders);
+        if (FileExists(AccountFilesOf(name).Import)) DeleteFile(AccountFilesOf(name).Import);
         SwitchAccount({.Name = name, .File = {}, .Create = true, .Lock = true});
         return;
     }

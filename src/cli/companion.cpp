@@ -143,6 +143,9 @@ std::string CompanionHelp() {
         "                                  ein; was schon gebucht ist, kommt nicht doppelt;\n"
         "                                  --dry-run zeigt nur, was es buchen w\u00fcrde\n"
         "Beispiel: finoza --book-due Beispiel   (bucht in BEISPIEL.KON)\n"
+        "Einlesen: finoza --import Beispiel auszug.xml     (CAMT, auch als .zip)\n"
+        "          finoza --import Beispiel umsaetze.sta   (MT940)\n"
+        "          finoza --import Beispiel umsaetze.csv   (CSV der Bank)\n"
         "Ende mit 0: erledigt; 1: abgelehnt, Befunde, Konto nicht lesbar; 2: falscher Aufruf\n"
         "(bei --check auch: Konto nicht lesbar). --format=tsv: je Zeile ein Satz, die Art vorn.\n");
 }

@@ -218,7 +218,7 @@ int Import(const Io& io, const Request& q) {
                             "); nichts gebucht");
 
     std::vector<ImportRow> rows = PlanImport(files.Statements, a.Records, list, SlotTable());
-    if (io.Terminal && !q.Yes && !q.DryRun) {
+    if (io.Terminal && !q.Yes && !q.DryRun && !rows.empty()) {
         bool book = false;
         if (!Preview(io, rows, a, book, exitCode)) return exitCode;
         if (!book) {

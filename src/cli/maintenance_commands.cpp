@@ -1,6 +1,7 @@
 // --check [--repair] and --restore: the account's files examined, mended and exchanged.
 #include "account/account_file.h"
 #include "account/account_pair.h"
+#include "account/import_list.h"
 #include "cli/check.h"
 #include "cli/companion_steps.h"
 #include "platform/files.h"
@@ -35,6 +36,8 @@ int Check(const Io& io, const Request& q) {
         if (IoStatus st = ReadWholeFile(dat, slots); !st) return Fail(io, IoMessage(dat, st.code), 2);
     }
     if (pending || FileExists(dat)) CheckStandingOrderBytes(slots, r);
+    ImportList imported;
+    if (std::string damaged; !ReadImportList(a.File, a.Bytes, imported, damaged)) r.Findings.push_back(damaged);
     io.Out << LocaleText(a.File) << ": " << a.Records.size() << LocaleText(" Datens\x84tze") << "\n";
     PrintFindings(io, r);
     if (q.Repair && (r.FirstBrokenChain != 0 || r.WrongNumbers)) {
@@ -53,6 +56,7 @@ int Check(const Io& io, const Request& q) {
         ReadCliAccount(q.Words[0], a, ignored);
         CheckResult after = CheckAccountRecords(a, year);
         if (pending || FileExists(dat)) CheckStandingOrderBytes(slots, after);
+        if (std::string damaged; !ReadImportList(a.File, a.Bytes, imported, damaged)) after.Findings.push_back(damaged);
         if (!after.Findings.empty()) io.Out << LocaleText("Bleibt:") << "\n";
         PrintFindings(io, after);
         r = after;

@@ -161,6 +161,24 @@ TEST(ImportCommand, BalancesThatDisagreeAreReported) {
     EXPECT_NE(r.Out.find("Kontostand 2407,30 EUR, der Auszug sagt 3000,00 EUR."), std::string::npos) << r.Out;
 }
 
+// Without a whole list nobody can tell what was booked: the import refuses, --check says so.
+TEST(ImportCommand, ADamagedImportListStopsTheImport) {
+    Scenario s;
+    s.WriteFile("GELD.KON", Opening());
+    s.WriteFile("GELD.DAT", Slots());
+    const std::string statement = Mt940(), list = "finoza-importliste\t1\ngesehen\tdrei\tx\n";
+    s.WriteFile("auszug.sta", std::vector<uint8_t>(statement.begin(), statement.end()));
+    s.WriteFile("GELD.IMP", std::vector<uint8_t>(list.begin(), list.end()));
+    const auto before = Snapshot(s);
+    Result r = Companion({"--import", "geld", "auszug.sta", "--yes"});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_NE(r.Err.find("GELD.IMP ist besch\u00e4digt (Zeile 2)"), std::string::npos) << r.Err;
+    EXPECT_EQ(Snapshot(s), before);
+    Result check = Companion({"--check", "geld"});
+    EXPECT_EQ(check.Code, 1);
+    EXPECT_NE(check.Out.find("GELD.IMP ist besch\u00e4digt"), std::string::npos) << check.Out;
+}
+
 TEST(ImportCommand, UsageErrors) {
     EXPECT_EQ(Companion({"--import", "geld"}).Code, 2);
     EXPECT_EQ(Companion({"--status", "geld", "--yes"}).Code, 2);
