@@ -37,6 +37,8 @@ uint64_t Get(std::span<const uint8_t> in, size_t at, int bytes) {
 std::string AccountOf(const std::string& accountName) { return ResolveName(accountName); }
 }  // namespace
 
+uint64_t AccountCheckValue(std::span<const uint8_t> bytes) { return Fnv1a(bytes); }
+
 std::string DebitIntentFileName(const std::string& accountName) {
     std::string name = StandingOrderFileName(accountName) + ".neu";
     size_t slash = name.find_last_of('/');

@@ -58,6 +58,9 @@ bool PendingStandingOrders(const std::string& accountName, std::vector<uint8_t>&
 // normal; the result is the account's deletion.
 IoStatus DeleteAccountPair(const std::string& accountFile);
 
+// The check value the note and the import list tie an account's bytes with (FNV-1a, 64 bits).
+uint64_t AccountCheckValue(std::span<const uint8_t> bytes);
+
 // The note's bytes and their reading, for the fuzz target and tests.
 std::vector<uint8_t> EncodeDebitIntent(std::span<const uint8_t> accountAfter,
                                        std::span<const uint8_t> standingOrdersAfter);

@@ -7,14 +7,7 @@
 namespace {
 constexpr std::string_view Head = "finoza-importliste\t1";
 
-uint64_t Check(std::span<const uint8_t> bytes) {
-    uint64_t h = 0xcbf29ce484222325ULL;
-    for (uint8_t b : bytes) {
-        h ^= b;
-        h *= 0x100000001b3ULL;
-    }
-    return h;
-}
+uint64_t Check(std::span<const uint8_t> bytes) { return AccountCheckValue(bytes); }
 
 // A field never holds a tab or a line break.
 std::string Field(std::string_view utf8) {

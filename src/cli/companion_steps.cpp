@@ -2,6 +2,7 @@
 #include <cstdio>
 #include "account/account_file.h"
 #include "account/account_lock.h"
+#include "account/account_pair.h"
 #include "account/booking_table.h"
 #include "cli/check.h"
 #include "platform/files.h"
@@ -40,6 +41,31 @@ bool ReadIntact(const Io& io, const Request& q, CliAccount& a, int& exitCode) {
         return false;
     }
     return true;
+}
+
+bool ReadForBooking(const Io& io, const Request& q, CliAccount& a, bool write, int& exitCode) {
+    std::string message;
+    if (ReadCliAccount(q.Words[0], a, message) != 0) {
+        exitCode = Fail(io, message);
+        return false;
+    }
+    if (write) {
+        if (!Lock(io, a.File, exitCode)) return false;
+        IoStatus st = OpenAccountFile(a.File);
+        if (st) st = SettleDebitIntent(a.File);
+        if (!st) {
+            exitCode = Fail(io, IoMessage(a.File, st.code));
+            return false;
+        }
+    }
+    // What the lock now protects, read again.
+    bool slotsExist = false;
+    if (!ReadIntact(io, q, a, exitCode) || !ReadSlots(io, a, slotsExist, exitCode)) return false;
+    CheckResult found = CheckAccountRecords(a, static_cast<int>(YearOf(io.Today)));
+    if (found.Findings.empty()) return true;
+    exitCode = Fail(io, a.File + ": die Pr\x81" "fung findet " + std::to_string(found.Findings.size()) +
+                            " Fehler, nichts gebucht (finoza --check " + q.Words[0] + ")");
+    return false;
 }
 
 bool ReadSlots(const Io& io, const CliAccount& a, bool& exists, int& exitCode) {
