@@ -82,39 +82,18 @@ Outcome Reference(const Scenario& s) {
 // What the child runs; the pass unless a test of another writer says otherwise.
 void (*ChildWork)() = RunPass;
 
-// Sleeping: the child is blocked in the read of its start byte.
-bool Sleeping(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    size_t paren = line.rfind(')');
-    return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'S';
-}
-
-// A child that waits for a byte on `go`, runs the pass and exits 0. It is in that read before
-// this returns: a tracer attached earlier would count the child's calls before it (under load
-// the close of the pipe's end), and its kill would land one call early.
+// A child that waits for a byte on `go`, runs the pass and exits 0.
 pid_t StartPassChild(int go[2]) {
-    int ready[2];
     if (pipe(go) != 0) return -1;
-    if (pipe(ready) != 0) return -1;
     pid_t child = fork();
     if (child == 0) {
         close(go[1]);
-        close(ready[0]);
-        char byte = 'r';
-        if (write(ready[1], &byte, 1) != 1) _exit(3);
+        char byte;
         if (read(go[0], &byte, 1) != 1) _exit(3);
-        getppid();                         // marks the start of the pass in a trace
         ChildWork();
         _exit(0);
     }
     close(go[0]);
-    close(ready[1]);
-    char byte;
-    bool started = read(ready[0], &byte, 1) == 1;
-    close(ready[0]);
-    while (started && !Sleeping(child)) usleep(1000);
     return child;
 }
 

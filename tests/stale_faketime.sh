@@ -1,0 +1,30 @@
+#!/bin/bash
+# scripts/stale-faketime in a directory of its own: it plants a semaphore and a shared memory
+# file for each pid, keeps its hands off names that exist, and removes only what it planted.
+set -u
+SCRIPT=$(readlink -f "$(dirname "$0")/../scripts/stale-faketime")
+DIR=$(mktemp -d)
+trap 'rm -rf "$DIR"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+export FINOZA_SHM_DIR=$DIR/shm TMPDIR=$DIR
+mkdir "$FINOZA_SHM_DIR"
+echo someone >"$FINOZA_SHM_DIR/faketime_shm_1010"   # a live wrapper's, say
+
+"$SCRIPT" plant 3 1000 10 >/dev/null || fail "plant: exit $?"
+[ "$(ls "$FINOZA_SHM_DIR" | sort | tr '\n' ' ')" = "faketime_shm_1000 faketime_shm_1010 faketime_shm_1020 sem.faketime_sem_1000 sem.faketime_sem_1010 sem.faketime_sem_1020 " ] ||
+    fail "planted: $(ls "$FINOZA_SHM_DIR")"
+[ "$(stat -c %s "$FINOZA_SHM_DIR/sem.faketime_sem_1000") $(stat -c %s "$FINOZA_SHM_DIR/faketime_shm_1000")" = "32 8" ] ||
+    fail "sizes: $(ls -l "$FINOZA_SHM_DIR")"
+[ "$(cat "$FINOZA_SHM_DIR/faketime_shm_1010")" = someone ] || fail "an existing file was overwritten"
+"$SCRIPT" plant 3 1000 10 >/dev/null 2>&1 && fail "planted twice"
+
+"$SCRIPT" remove >/dev/null || fail "remove: exit $?"
+[ "$(ls "$FINOZA_SHM_DIR")" = faketime_shm_1010 ] || fail "after remove: $(ls "$FINOZA_SHM_DIR")"
+
+# run: the command sees them, its exit status is the script's, and they are gone afterwards.
+out=$("$SCRIPT" run sh -c 'ls "$FINOZA_SHM_DIR" | wc -l; exit 3' 2>/dev/null)
+rc=$?
+[ "$rc" = 3 ] || fail "run: exit $rc"
+[ "$(echo "$out" | sed -n 2p)" -gt 2000 ] || fail "run: the command saw $out"
+[ "$(ls "$FINOZA_SHM_DIR")" = faketime_shm_1010 ] || fail "after run: $(ls "$FINOZA_SHM_DIR" | head)"
+echo "PASS"
