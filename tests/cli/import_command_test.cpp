@@ -111,6 +111,10 @@ TEST(ImportCommand, TheFirstImportBindsTheAccountAndAReImportBringsNothing) {
     Result afterRestore = Companion({"--import", "geld", "auszug.sta", "--yes"});
     EXPECT_NE(afterRestore.Out.find("Gebucht: 3, schon gesehen: 0"), std::string::npos) << afterRestore.Out;
     EXPECT_EQ(s.ReadFile("GELD.KON"), imported.at("GELD.KON"));
+
+    // The list goes with the account: a new account of the name starts without it.
+    EXPECT_TRUE(DeleteAccountPair("GELD.KON"));
+    EXPECT_FALSE(s.FileExists("GELD.IMP"));
 }
 
 TEST(ImportCommand, RefusalsNameTheWayOutAndWriteNothing) {
