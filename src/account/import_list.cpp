@@ -150,32 +150,56 @@ ImportListReading ParseImportList(std::string_view text, std::span<const uint8_t
     return r;
 }
 
-bool ReadImportList(const std::string& accountFile, std::span<const uint8_t> account, ImportList& list,
-                    std::string& message) {
-    std::string name = AccountFilesOf(accountFile).Import;
+
+namespace {
+IoStatus WriteList(const AccountFiles& f, const std::string& text, const std::string& file = "") {
+    return ReplaceFile(file.empty() ? f.Import : file, {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
+                       SaveOptions{.KeepBackup = false, .ModeLike = f.Account});
+}
+
+// The list in `file` as it counts for `account`; a missing file is an empty list.
+bool ListIn(const std::string& file, std::span<const uint8_t> account, ImportList& list, std::string& message) {
     list = {};
-    if (!FileExists(name)) return true;
+    if (!FileExists(file)) return true;
     std::vector<uint8_t> bytes;
-    if (IoStatus st = ReadWholeFile(name, bytes); !st) {
-        message = name + ": " + IoErrorText(st.code) + " (" + std::to_string(st.code) + ")";
+    if (IoStatus st = ReadWholeFile(file, bytes); !st) {
+        message = file + ": " + IoErrorText(st.code) + " (" + std::to_string(st.code) + ")";
         return false;
     }
     ImportListReading r = ParseImportList({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, account);
     if (r.BadLine != 0) {
-        message = name + " ist besch\x84" "digt (Zeile " + std::to_string(r.BadLine) +
+        message = file + " ist besch\x84" "digt (Zeile " + std::to_string(r.BadLine) +
                   "); ohne sie lie\xe1" "e sich nicht sagen, was schon gebucht ist";
         return false;
     }
     list = std::move(r.List);
     return true;
 }
-
-namespace {
-IoStatus WriteList(const AccountFiles& f, const std::string& text) {
-    return ReplaceFile(f.Import, {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
-                       SaveOptions{.KeepBackup = false, .ModeLike = f.Account});
-}
 }  // namespace
+
+IoStatus RestoreWithImportList(const std::string& accountFile, const std::function<IoStatus()>& swapAccount,
+                               std::string& message) {
+    AccountFiles f = AccountFilesOf(accountFile);
+    std::string backup = BackupName(f.Import);
+    if ((!FileExists(f.Import) && !FileExists(backup)) || !BackupExists(f.Account)) return swapAccount();
+    std::vector<uint8_t> current, before;
+    if (FileExists(f.Account))
+        if (IoStatus st = ReadWholeFile(f.Account, current); !st) return st;
+    if (IoStatus st = ReadWholeFile(f.AccountBackup, before); !st) return st;
+    ImportList now, then;
+    if (!ListIn(f.Import, current, now, message) || !ListIn(backup, before, then, message)) return {100};
+    // Against the account as it is now this reads as now's list, against the backup as then's.
+    std::string both = EncodePendingImportList(now, before, then);
+    if (IoStatus st = WriteList(f, both); !st) return st;
+    if (IoStatus st = swapAccount(); !st) return st;
+    if (IoStatus st = WriteList(f, both, backup); !st) return st;
+    return WriteList(f, EncodeImportList(then));
+}
+
+bool ReadImportList(const std::string& accountFile, std::span<const uint8_t> account, ImportList& list,
+                    std::string& message) {
+    return ListIn(AccountFilesOf(accountFile).Import, account, list, message);
+}
 
 IoStatus SettleImportList(const std::string& accountFile) {
     AccountFiles f = AccountFilesOf(accountFile);

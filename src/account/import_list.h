@@ -20,6 +20,7 @@
 // account.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -62,6 +63,13 @@ bool ReadImportList(const std::string& accountFile, std::span<const uint8_t> acc
 // Writes a left unsettled import's list as it counts for the account as it is. Nothing to do:
 // no file touched.
 IoStatus SettleImportList(const std::string& accountFile);
+
+// --restore with the import list: `swapAccount` exchanges the account (and its standing orders)
+// with the backup; the list is written before and after it so that, read against the account
+// as it is at any instant, it tells what that account holds. Without an account backup, or
+// without any list, only `swapAccount` runs. `message` (cp437) names a damaged list.
+IoStatus RestoreWithImportList(const std::string& accountFile, const std::function<IoStatus()>& swapAccount,
+                               std::string& message);
 
 // The import's saves, each a step a kill may end after: the list with the import pending, the
 // account (with its standing-order file when `slotBytes` is not empty, as SaveAccountPair does),

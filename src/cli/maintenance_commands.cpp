@@ -79,16 +79,23 @@ int Restore(const Io& io, const Request& q) {
     bool konBackup = BackupExists(f.Account), datBackup = BackupExists(f.StandingOrders);
     if (!konBackup && !datBackup)
         return Fail(io, file + ": keine Sicherung vorhanden (" + f.AccountBackup + ")");
-    // The account, its standing orders and its import list go back together, so due dates
-    // and what was imported stay with the bookings.
-    for (auto [name, backup] : {std::pair{f.Account, f.AccountBackup}, std::pair{f.StandingOrders, f.StandingOrderBackup},
-                                std::pair{f.Import, BackupName(f.Import)}}) {
-        if (!BackupExists(name)) continue;
-        io.Out << LocaleText(FileExists(name) ? "Tausche " + name + " gegen die Sicherung " + backup
-                                              : "Stelle " + name + " aus der Sicherung " + backup + " her")
-               << "\n";
-        if (IoStatus st = RestoreBackup(name); !st) return Fail(io, IoMessage(name, st.code));
-    }
+    // The account and its standing orders go back together, so due dates stay with bookings;
+    // the import list goes with them, so what was imported stays with them too.
+    std::string failed = f.Import, damaged;
+    IoStatus st = RestoreWithImportList(file, [&] {
+        for (auto [name, backup] : {std::pair{f.Account, f.AccountBackup}, std::pair{f.StandingOrders, f.StandingOrderBackup}}) {
+            if (!BackupExists(name)) continue;
+            io.Out << LocaleText(FileExists(name) ? "Tausche " + name + " gegen die Sicherung " + backup
+                                                  : "Stelle " + name + " aus der Sicherung " + backup + " her")
+                   << "\n";
+            failed = name;
+            if (IoStatus swapped = RestoreBackup(name); !swapped) return swapped;
+        }
+        failed = f.Import;
+        return IoStatus{};
+    }, damaged);
+    if (!damaged.empty()) return Fail(io, damaged + "; nichts getauscht");
+    if (!st) return Fail(io, IoMessage(failed, st.code));
     io.Out << LocaleText("Fertig; ein zweites finoza --restore ") << q.Words[0]
            << LocaleText(" macht es r\x81" "ckg\x84ngig.") << "\n";
     return 0;

@@ -320,24 +320,42 @@ TEST(DebitingKill, AKillAtEachSystemCallOfATwoFileSaveLeavesOneOfBothPairs) {
 // An import of a bank statement: the bookings, the list of what was booked and, on this first
 // import, the statement's account in the standing-order file. A kill leaves nothing booked twice
 // or lost and nothing marked seen that was not booked.
+// The start of an import: the account in EUR, its statements' account known, a statement of
+// a transfer and two equal card payments beside it.
+void ImportStartFiles(const Scenario& s) {
+    std::vector<uint8_t> dat = s.ReadFile("KONTO.DAT");
+    StandingOrderEntry first = DatSlot(dat, 1);
+    SetAccountCurrency(first, "EUR");
+    SetStatementAccount(first, "37040044/0532013000");
+    UpdateStandingOrderRecord(first, dat.data());
+    s.WriteFile("KONTO.DAT", dat);
+    std::string statement =
+        ":20:STARTUMSE\r\n:25:37040044/0532013000\r\n:28C:1\r\n:60F:C950331EUR9000,00\r\n"
+        ":61:9504030403DR89,50NDDTNONREF//REF1\r\n:86:105?20SVWZ+Strom?32Stadtwerke\r\n"
+        ":61:9504040404DR3,20NMSCNONREF\r\n:86:106?20SVWZ+Brot?32Baeckerei\r\n"
+        ":61:9504040404DR3,20NMSCNONREF\r\n:86:106?20SVWZ+Brot?32Baeckerei\r\n"
+        ":62F:C950404EUR8904,10\r\n-\r\n";
+    s.WriteFile("auszug.sta", std::vector<uint8_t>(statement.begin(), statement.end()));
+}
+
+void Companion(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    RunCompanion(args, out, err, PackDate(1995, 4, 15));
+}
+
+void Import() { Companion({"--import", "KONTO", "auszug.sta", "--yes"}); }
+
+// An import: the bookings and the list of what was booked. A kill leaves nothing booked twice
+// or lost and nothing marked seen that was not booked.
 TEST(DebitingKill, AKillAtEachSystemCallOfAnImportLeavesAccountAndListTogether) {
-    KillAtEachSystemCall({[] {
-                              std::ostringstream out, err;
-                              RunCompanion({"--import", "KONTO", "auszug.sta", "--yes"}, out, err, PackDate(1995, 4, 15));
-                          },
-                          OpenAndLoad, true, [](const Scenario& s) {
-                              std::vector<uint8_t> dat = s.ReadFile("KONTO.DAT");
-                              StandingOrderEntry first = DatSlot(dat, 1);
-                              SetAccountCurrency(first, "EUR");
-                              UpdateStandingOrderRecord(first, dat.data());
-                              s.WriteFile("KONTO.DAT", dat);
-                              std::string statement =
-                                  ":20:STARTUMSE\r\n:25:37040044/0532013000\r\n:28C:1\r\n:60F:C950331EUR9000,00\r\n"
-                                  ":61:9504030403DR89,50NDDTNONREF//REF1\r\n:86:105?20SVWZ+Strom?32Stadtwerke\r\n"
-                                  ":61:9504040404DR3,20NMSCNONREF\r\n:86:106?20SVWZ+Brot?32Baeckerei\r\n"
-                                  ":61:9504040404DR3,20NMSCNONREF\r\n:86:106?20SVWZ+Brot?32Baeckerei\r\n"
-                                  ":62F:C950404EUR8904,10\r\n-\r\n";
-                              s.WriteFile("auszug.sta", std::vector<uint8_t>(statement.begin(), statement.end()));
+    KillAtEachSystemCall({Import, OpenAndLoad, true, ImportStartFiles});
+}
+
+// --restore right after an import takes both back, at whatever instant it is killed.
+TEST(DebitingKill, AKillAtEachSystemCallOfARestoreAfterAnImportLeavesAccountAndListTogether) {
+    KillAtEachSystemCall({[] { Companion({"--restore", "KONTO"}); }, OpenAndLoad, true, [](const Scenario& s) {
+                              ImportStartFiles(s);
+                              Import();
                           }});
 }
 
