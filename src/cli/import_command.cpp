@@ -145,15 +145,23 @@ void PrintRows(const Io& io, const std::vector<ImportRow>& rows) {
     }
 }
 
-// "KONTO.KON führt DM, der Auszug EUR"; "" when every currency named is the account's.
+// The currency a statement is in that is not the account's, "" when none is. A statement that
+// names none (a bank CSV without the column) is in euro when it books from 2002 on.
 std::string ForeignCurrency(const Files& files, const std::string& own) {
     for (const Statement& s : files.Statements) {
-        if (!s.Currency.empty() && s.Currency != own) return s.Currency;
-        for (const StatementEntry& e : s.Entries)
+        std::string named = s.Currency;
+        bool euroDays = false;
+        for (const StatementEntry& e : s.Entries) {
             if (!e.Currency.empty() && e.Currency != own) return e.Currency;
+            if (named.empty()) named = e.Currency;
+            euroDays = euroDays || YearOf(e.BookingDate != 0 ? e.BookingDate : e.ValueDate) >= 2002;
+        }
+        if (named.empty() && euroDays) named = "EUR";
+        if (!named.empty() && named != own) return named;
     }
     return "";
 }
+
 // The full-screen preview on the terminal, given back before anything is printed.
 bool Preview(const Io& io, std::vector<ImportRow>& rows, const CliAccount& a, bool& book, int& exitCode) {
     std::string error;
@@ -269,6 +277,9 @@ int Import(const Io& io, const Request& q) {
 
     std::string summary = std::string(q.DryRun ? "W\x81rde buchen: " : "Gebucht: ") + std::to_string(booking) +
                           ", schon gesehen: " + std::to_string(seen) + ", \x81" "bersprungen: " + std::to_string(skipped);
+    int pending = 0;
+    for (const Statement& s : files.Statements) pending += s.PendingSkipped;
+    if (pending > 0) summary += " (und " + std::to_string(pending) + " vorgemerkte, noch nicht gebuchte)";
     const Statement* last = nullptr;
     for (const Statement& s : files.Statements)
         if (s.Closing.Present) last = &s;

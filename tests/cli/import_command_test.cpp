@@ -133,6 +133,8 @@ TEST(ImportCommand, RefusalsNameTheWayOutAndWriteNothing) {
          {"vom Konto 12030000/202051", "f\u00fchrt das Konto 37040044/0532013000"}},
         {"a DM account", Opening(), Slots("DM"), Mt940(), {"GELD.KON f\u00fchrt DM, der Auszug EUR", "--currency", "--convert-euro"}},
         {"another currency", Opening(), Slots(), Mt940("37040044/0532013000", "USD"), {"der Auszug USD"}},
+        {"a CSV of 2027 without a currency for a DM account", Opening(), Slots("DM"),
+         "Buchungstag;Verwendungszweck;Betrag\n02.01.2027;Miete;-650,00\n", {"f\u00fchrt DM, der Auszug EUR"}},
         {"past 600 bookings", KonFile(full), Slots(), Mt940(), {"3 neue, Platz f\u00fcr 2", "--follow-on geld"}},
         {"a damaged statement", Opening(), Slots(), Mt940().substr(0, 40), {"auszug.sta", "nichts gebucht"}},
     };
