@@ -320,13 +320,14 @@ TEST(DebitingKill, AKillAtEachSystemCallOfATwoFileSaveLeavesOneOfBothPairs) {
 // An import of a bank statement: the bookings, the list of what was booked and, on this first
 // import, the statement's account in the standing-order file. A kill leaves nothing booked twice
 // or lost and nothing marked seen that was not booked.
-// The start of an import: the account in EUR, its statements' account known, a statement of
-// a transfer and two equal card payments beside it.
-void ImportStartFiles(const Scenario& s) {
+// The start of an import: the account in EUR, a statement of a transfer and two equal card
+// payments beside it; `bound`: the statements' account known already, so the import leaves
+// the standing-order file as it is.
+void ImportStartFiles(const Scenario& s, bool bound) {
     std::vector<uint8_t> dat = s.ReadFile("KONTO.DAT");
     StandingOrderEntry first = DatSlot(dat, 1);
     SetAccountCurrency(first, "EUR");
-    SetStatementAccount(first, "37040044/0532013000");
+    if (bound) SetStatementAccount(first, "37040044/0532013000");
     UpdateStandingOrderRecord(first, dat.data());
     s.WriteFile("KONTO.DAT", dat);
     std::string statement =
@@ -345,16 +346,17 @@ void Companion(std::vector<std::string> args) {
 
 void Import() { Companion({"--import", "KONTO", "auszug.sta", "--yes"}); }
 
-// An import: the bookings and the list of what was booked. A kill leaves nothing booked twice
-// or lost and nothing marked seen that was not booked.
+// The first import: the bookings, the list of what was booked and the statements' account in
+// the standing-order file. A kill leaves nothing booked twice or lost and nothing marked seen
+// that was not booked.
 TEST(DebitingKill, AKillAtEachSystemCallOfAnImportLeavesAccountAndListTogether) {
-    KillAtEachSystemCall({Import, OpenAndLoad, true, ImportStartFiles});
+    KillAtEachSystemCall({Import, OpenAndLoad, true, [](const Scenario& s) { ImportStartFiles(s, false); }});
 }
 
 // --restore right after an import takes both back, at whatever instant it is killed.
 TEST(DebitingKill, AKillAtEachSystemCallOfARestoreAfterAnImportLeavesAccountAndListTogether) {
     KillAtEachSystemCall({[] { Companion({"--restore", "KONTO"}); }, OpenAndLoad, true, [](const Scenario& s) {
-                              ImportStartFiles(s);
+                              ImportStartFiles(s, true);
                               Import();
                           }});
 }
