@@ -1,5 +1,6 @@
 #include "account/account_lock.h"
 #include "account/account_file.h"
+#include "account/account_pair.h"
 #include "platform/file_lock.h"
 #include "ui/dialogs.h"
 
@@ -10,9 +11,31 @@ namespace {
 FileLock Lock;
 }  // namespace
 
-IoStatus LockAccount(const std::string& accountFile) {
+IoStatus LockAccount(const std::string& accountFile, std::string& failedFile) {
+    failedFile.clear();
     if (LockHolds(Lock, accountFile)) return {};
-    return TryLock(accountFile, Lock);
+    if (IoStatus st = TryLock(accountFile, Lock); !st) return st;
+    // Every writer comes through here: a change that a kill cut short is settled before any.
+    if (IoStatus st = SettleDebitIntent(accountFile, failedFile); !st) {
+        Unlock(Lock);
+        return st;
+    }
+    return {};
+}
+
+IoStatus LockAccount(const std::string& accountFile) {
+    std::string ignored;
+    return LockAccount(accountFile, ignored);
+}
+
+IoStatus SettleAccount(const std::string& accountFile, std::string& failedFile) {
+    failedFile.clear();
+    if (AccountLockHolds(accountFile)) return SettleDebitIntent(accountFile, failedFile);
+    FileLock moment;
+    if (TryLock(accountFile, moment).code == FileInUseCode) return {};
+    IoStatus st = SettleDebitIntent(accountFile, failedFile);
+    Unlock(moment);
+    return st;
 }
 
 void UnlockAccount() { Unlock(Lock); }
@@ -34,8 +57,15 @@ void Refuse(const char* line1, const char* line2) {
 }  // namespace
 
 bool LockAccountForScreen(const std::string& accountFile) {
-    if (LockAccount(accountFile).code == FileInUseCode) {
+    std::string failed;
+    IoStatus st = LockAccount(accountFile, failed);
+    if (st.code == FileInUseCode) {
         Refuse(AccountInUseLine1, AccountInUseLine2);
+        return false;
+    }
+    if (!failed.empty()) {
+        std::string line2 = "- " + DisplayName(failed) + " l\x84\xe1t sich nicht schreiben";
+        Refuse("Ein unterbrochenes Speichern bleibt offen", line2.c_str());
         return false;
     }
     if (StandingOrdersAmbiguous(ResolveName(accountFile))) {

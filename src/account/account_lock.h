@@ -7,8 +7,14 @@
 #include "platform/file_lock.h"
 
 // 0, FileInUseCode when another program (or another lock) holds it, or the open's error.
-// Locking the account that is already locked here keeps that lock.
+// Locking the account that is already locked here keeps that lock. A newly taken lock first
+// settles a change a kill cut short (account_pair.h); when that fails, the lock is given up
+// and `failedFile` names the file it failed on.
+IoStatus LockAccount(const std::string& accountFile, std::string& failedFile);
 IoStatus LockAccount(const std::string& accountFile);
+// For a reader about to load the account: settles a left note under the lock, taken for the
+// moment unless held already. While another program holds it, nothing: that writer settles.
+IoStatus SettleAccount(const std::string& accountFile, std::string& failedFile);
 void UnlockAccount();
 bool AccountLocked();
 bool AccountLockHolds(const std::string& accountFile);   // held, on this file

@@ -11,8 +11,11 @@
 namespace {
 // Layout, little-endian: magic, account length, account checksum, number of the last booking,
 // its 53 bytes, standing-order length, the standing-order bytes, checksum of all before.
+// The later form ("02") goes on, after that head, with flags, the standing-order file and its
+// backup, each behind a byte that says what becomes of it.
 constexpr char Magic[8] = {'F', 'N', 'Z', 'D', 'E', 'B', '0', '1'};
-constexpr size_t HeadBytes = 8 + 8 + 8 + 4 + BookingRecordSize + 8;
+constexpr char Magic2[8] = {'F', 'N', 'Z', 'D', 'E', 'B', '0', '2'};
+constexpr size_t AccountHead = 8 + 8 + 8 + 4 + BookingRecordSize;   // magic and what the account holds
 constexpr size_t NameMax = 255;           // bytes of one file name
 
 uint64_t Fnv1a(std::span<const uint8_t> bytes) {
@@ -53,9 +56,19 @@ std::string DebitIntentFileName(const std::string& accountName) {
     return name.substr(0, from) + base + tail;
 }
 
-std::vector<uint8_t> EncodeDebitIntent(std::span<const uint8_t> accountAfter,
-                                       std::span<const uint8_t> standingOrdersAfter) {
-    std::vector<uint8_t> out(Magic, Magic + sizeof Magic);
+namespace {
+// What a note says becomes of a file besides the account.
+enum class Half : uint8_t { Keep = 0, Set = 1, Remove = 2, Legacy = 3 };
+
+struct Note {
+    bool Restore = false;                  // a restore's note: a killed one leaves no backup to mend
+    bool AccountBackupIsAccount = false;   // the account as it is becomes its backup
+    Half StandingOrders = Half::Keep, StandingOrderBackup = Half::Keep;
+    std::vector<uint8_t> StandingOrderBytes, StandingOrderBackupBytes;
+};
+
+std::vector<uint8_t> AccountHeadOf(const char* magic, std::span<const uint8_t> accountAfter) {
+    std::vector<uint8_t> out(magic, magic + 8);
     Put(out, accountAfter.size(), 8);
     Put(out, Fnv1a(accountAfter), 8);
     size_t last = accountAfter.size() / BookingRecordSize;
@@ -64,60 +77,140 @@ std::vector<uint8_t> EncodeDebitIntent(std::span<const uint8_t> accountAfter,
     if (last > 0)
         std::memcpy(record.data(), &accountAfter[(last - 1) * BookingRecordSize], BookingRecordSize);
     out.insert(out.end(), record.begin(), record.end());
-    Put(out, standingOrdersAfter.size(), 8);
-    out.insert(out.end(), standingOrdersAfter.begin(), standingOrdersAfter.end());
+    return out;
+}
+
+void PutBytes(std::vector<uint8_t>& out, std::span<const uint8_t> bytes) {
+    Put(out, bytes.size(), 8);
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+std::vector<uint8_t> EncodeNote(std::span<const uint8_t> accountAfter, const Note& n) {
+    std::vector<uint8_t> out = AccountHeadOf(Magic2, accountAfter);
+    out.push_back(static_cast<uint8_t>((n.Restore ? 1 : 0) | (n.AccountBackupIsAccount ? 2 : 0)));
+    out.push_back(static_cast<uint8_t>(n.StandingOrders));
+    PutBytes(out, n.StandingOrderBytes);
+    out.push_back(static_cast<uint8_t>(n.StandingOrderBackup));
+    PutBytes(out, n.StandingOrderBackupBytes);
+    Put(out, Fnv1a(out), 8);
+    return out;
+}
+
+// A whole note of either form; `matches` tells whether it was made for `account` as it is.
+bool DecodeNote(std::span<const uint8_t> intent, std::span<const uint8_t> account, Note& n, bool& matches) {
+    bool v1 = intent.size() >= 8 && std::equal(Magic, Magic + 8, intent.begin());
+    bool v2 = intent.size() >= 8 && std::equal(Magic2, Magic2 + 8, intent.begin());
+    if ((!v1 && !v2) || intent.size() < AccountHead + 8) return false;
+    if (Get(intent, intent.size() - 8, 8) != Fnv1a(intent.first(intent.size() - 8))) return false;
+    std::span<const uint8_t> body = intent.first(intent.size() - 8);
+    size_t at = AccountHead;
+    auto bytes = [&](std::vector<uint8_t>& into) {
+        if (at + 8 > body.size()) return false;
+        uint64_t count = Get(body, at, 8);
+        at += 8;
+        if (count > body.size() - at) return false;
+        into.assign(body.begin() + static_cast<ptrdiff_t>(at), body.begin() + static_cast<ptrdiff_t>(at + count));
+        at += static_cast<size_t>(count);
+        return true;
+    };
+    auto half = [&](Half& h) {
+        if (at >= body.size() || body[at] > static_cast<uint8_t>(Half::Remove)) return false;
+        h = static_cast<Half>(body[at++]);
+        return true;
+    };
+    n = Note{};
+    if (v1) {
+        n.StandingOrders = Half::Set;
+        n.StandingOrderBackup = Half::Legacy;
+        if (!bytes(n.StandingOrderBytes)) return false;
+    } else {
+        if (at >= body.size() || body[at] > 3) return false;
+        n.Restore = body[at] & 1;
+        n.AccountBackupIsAccount = body[at] & 2;
+        ++at;
+        if (!half(n.StandingOrders) || n.StandingOrders == Half::Remove || !bytes(n.StandingOrderBytes) ||
+            !half(n.StandingOrderBackup) || !bytes(n.StandingOrderBackupBytes))
+            return false;
+    }
+    if (at != body.size()) return false;
+    size_t last = static_cast<size_t>(Get(intent, 24, 4));
+    matches = Get(intent, 8, 8) == account.size() && Get(intent, 16, 8) == Fnv1a(account) &&
+              last == account.size() / BookingRecordSize &&
+              (last == 0 || std::equal(account.begin() + static_cast<ptrdiff_t>((last - 1) * BookingRecordSize),
+                                       account.begin() + static_cast<ptrdiff_t>(last * BookingRecordSize),
+                                       intent.begin() + 28));
+    return true;
+}
+
+bool Holds(const std::string& file, std::span<const uint8_t> bytes) {
+    std::vector<uint8_t> now;
+    return ReadWholeFile(file, now) && std::equal(now.begin(), now.end(), bytes.begin(), bytes.end());
+}
+
+bool SameBytes(const std::string& a, const std::string& b) {
+    std::vector<uint8_t> x, y;
+    return ReadWholeFile(a, x) && ReadWholeFile(b, y) && x == y;
+}
+
+// Runs one step of a change; a failure names its file.
+IoStatus Step(std::string& failedFile, const std::string& file, IoStatus st) {
+    if (!st) failedFile = file;
+    return st;
+}
+
+IoStatus Settle(const AccountFiles& f, std::string& failed) {
+    if (!FileExists(f.Note)) return {};
+    std::vector<uint8_t> intent, account;
+    if (IoStatus st = ReadWholeFile(f.Note, intent); !st) return Step(failed, f.Note, st);
+    Note n;
+    bool matches = false;
+    // No account: it never became what the note expects.
+    if (IoStatus st = ReadWholeFile(f.Account, account); !st && st.code != 2) return Step(failed, f.Account, st);
+    bool whole = DecodeNote(intent, account, n, matches) && FileExists(f.Account);
+    auto keep = SaveOptions{.KeepBackup = false, .ModeLike = f.Account};
+    if (whole && matches) {
+        if (n.AccountBackupIsAccount && !SameBytes(f.Account, f.AccountBackup))
+            if (IoStatus st = KeepCurrentAsBackup(f.Account); !st) return Step(failed, f.AccountBackup, st);
+        if (n.StandingOrderBackup == Half::Set && !Holds(f.StandingOrderBackup, n.StandingOrderBackupBytes))
+            if (IoStatus st = ReplaceFile(f.StandingOrderBackup, n.StandingOrderBackupBytes, keep); !st)
+                return Step(failed, f.StandingOrderBackup, st);
+        if (n.StandingOrderBackup == Half::Remove && FileExists(f.StandingOrderBackup))
+            if (IoStatus st = DeleteFile(f.StandingOrderBackup); !st) return Step(failed, f.StandingOrderBackup, st);
+        // The earlier form: the standing orders not yet replaced still are the state before.
+        SaveOptions options = keep;
+        options.KeepBackup = n.StandingOrderBackup == Half::Legacy;
+        if (n.StandingOrders == Half::Set && !Holds(f.StandingOrders, n.StandingOrderBytes))
+            if (IoStatus st = ReplaceFile(f.StandingOrders, n.StandingOrderBytes, options); !st)
+                return Step(failed, f.StandingOrders, st);
+    } else if (!n.Restore && FileExists(f.StandingOrders) && SameBytes(f.Account, f.AccountBackup) &&
+               !SameBytes(f.StandingOrders, f.StandingOrderBackup)) {
+        // Killed after the account's backup was made and before the account was replaced:
+        // the account's backup is the account, so the standing orders' must be them too.
+        if (IoStatus st = KeepCurrentAsBackup(f.StandingOrders); !st) return Step(failed, f.StandingOrderBackup, st);
+    }
+    return Step(failed, f.Note, DeleteFile(f.Note));
+}
+}  // namespace
+
+std::vector<uint8_t> EncodeDebitIntent(std::span<const uint8_t> accountAfter,
+                                       std::span<const uint8_t> standingOrdersAfter) {
+    std::vector<uint8_t> out = AccountHeadOf(Magic, accountAfter);
+    PutBytes(out, standingOrdersAfter);
     Put(out, Fnv1a(out), 8);
     return out;
 }
 
 bool DebitIntentMatches(std::span<const uint8_t> intent, std::span<const uint8_t> account,
                         std::vector<uint8_t>& standingOrders) {
-    if (intent.size() < HeadBytes + 8 || !std::equal(Magic, Magic + sizeof Magic, intent.begin()))
-        return false;
-    uint64_t datBytes = Get(intent, HeadBytes - 8, 8);
-    if (datBytes != intent.size() - HeadBytes - 8) return false;
-    if (Get(intent, intent.size() - 8, 8) != Fnv1a(intent.first(intent.size() - 8))) return false;
-    if (Get(intent, 8, 8) != account.size() || Get(intent, 16, 8) != Fnv1a(account)) return false;
-    size_t last = static_cast<size_t>(Get(intent, 24, 4));
-    if (last != account.size() / BookingRecordSize) return false;
-    if (last > 0 && !std::equal(account.begin() + static_cast<ptrdiff_t>((last - 1) * BookingRecordSize),
-                                account.begin() + static_cast<ptrdiff_t>(last * BookingRecordSize),
-                                intent.begin() + 28))
-        return false;
-    standingOrders.assign(intent.begin() + HeadBytes, intent.end() - 8);
+    Note n;
+    bool matches = false;
+    if (!DecodeNote(intent, account, n, matches) || !matches || n.StandingOrders != Half::Set) return false;
+    standingOrders = std::move(n.StandingOrderBytes);
     return true;
 }
 
-namespace {
-IoStatus WriteNote(const AccountFiles& f, std::span<const uint8_t> accountAfter,
-                   std::span<const uint8_t> standingOrdersAfter) {
-    // The note holds the standing orders: no more readable than the account itself.
-    return ReplaceFile(f.Note, EncodeDebitIntent(accountAfter, standingOrdersAfter),
-                       SaveOptions{.KeepBackup = false, .ModeLike = f.Account});
-}
-
-IoStatus ClearNote(const AccountFiles& f) {
-    if (!FileExists(f.Note)) return {};
-    return DeleteFile(f.Note);
-}
-
-IoStatus Settle(const AccountFiles& f) {
-    if (!FileExists(f.Note)) return {};
-    std::vector<uint8_t> intent, bytes, standingOrders, old;
-    if (IoStatus st = ReadWholeFile(f.Note, intent); !st) return st;
-    if (IoStatus st = ReadWholeFile(f.Account, bytes); !st) return st;
-    if (DebitIntentMatches(intent, bytes, standingOrders) &&
-        !(ReadWholeFile(f.StandingOrders, old) && old == standingOrders))
-        if (IoStatus st = ReplaceFile(f.StandingOrders, standingOrders,
-                                      SaveOptions{.KeepBackup = false, .ModeLike = f.Account});
-            !st)
-            return st;
-    return DeleteFile(f.Note);
-}
-}  // namespace
-
 std::vector<std::string> AccountFiles::All() const {
-    return {StandingOrders, Note, Import, StandingOrderBackup, AccountBackup, Account};
+    return {Note, StandingOrders, StandingOrderBackup, Import, AccountBackup, Account};
 }
 
 AccountFiles AccountFilesOf(const std::string& accountFile) {
@@ -127,86 +220,193 @@ AccountFiles AccountFilesOf(const std::string& accountFile) {
     f.AccountBackup = BackupName(f.Account);
     f.StandingOrderBackup = BackupName(f.StandingOrders);
     f.Note = DebitIntentFileName(f.Account);
-    std::string imp = f.Account.substr(0, f.Account.size() - std::min<size_t>(3, f.Account.size())) + "IMP";
-    f.Import = ResolveName(imp);
+    f.Import = ResolveName(f.Account.substr(0, f.Account.size() - std::min<size_t>(3, f.Account.size())) + "IMP");
     return f;
 }
 
-IoStatus SaveAccountPair(const std::string& accountFile, std::span<const uint8_t> accountBytes,
-                         std::span<const uint8_t> slotBytes, PairSave& progress) {
-    AccountFiles f = AccountFilesOf(accountFile);
-    bool pair = !slotBytes.empty();
-    auto step = [&](const std::string& file, const auto& run) {
-        if (IoStatus st = run(); !st) {
-            progress.FailedFile = file;
-            return st;
-        }
-        ++progress.Done;
-        return IoStatus{};
-    };
-    if (progress.Done == 0) {
-        if (IoStatus st = step(f.Note, [&] { return pair ? WriteNote(f, accountBytes, slotBytes) : IoStatus{}; }); !st)
-            return st;
-    }
-    if (progress.Done == 1) {
-        // The state before this save stays one step back.
-        if (IoStatus st = step(f.Account, [&] {
-                return ReplaceFile(f.Account, accountBytes, SaveOptions{.KeepBackup = true, .ModeLike = {}});
-            });
-            !st)
-            return st;
-        // The standing orders' backup goes with the account's, so that a restore never brings
-        // back due dates whose bookings stay in the account (or the other way round).
-        KeepCurrentAsBackup(f.StandingOrders);
-        KeepCurrentAsBackup(f.Import);
-    }
-    if (progress.Done == 2) {
-        if (IoStatus st = step(f.StandingOrders, [&] {
-                if (!pair) return IoStatus{};
-                std::vector<uint8_t> old;
-                if (ReadWholeFile(f.StandingOrders, old) && std::equal(old.begin(), old.end(), slotBytes.begin(), slotBytes.end()))
-                    return IoStatus{};
-                return ReplaceFile(f.StandingOrders, slotBytes, SaveOptions{.KeepBackup = true, .ModeLike = f.Account});
-            });
-            !st)
-            return st;
-    }
-    if (progress.Done == 3) {
-        if (IoStatus st = step(f.Note, [&] { return pair ? ClearNote(f) : IoStatus{}; }); !st) return st;
-    }
+std::string AccountOfBackup(const std::string& accountFile) {
+    std::string account = AccountOf(accountFile);
+    if (FileExists(account)) return account;
+    std::string backup = ResolveName(BackupName(account));
+    size_t slash = backup.find_last_of('/');
+    size_t from = slash == std::string::npos ? 0 : slash + 1;
+    if (!FileExistsAsWritten(backup) || backup.size() < from + 5 || backup[from] != '.' ||
+        backup.compare(backup.size() - 4, 4, ".bak") != 0)
+        return account;
+    return backup.substr(0, from) + backup.substr(from + 1, backup.size() - from - 5);
+}
+
+IoStatus CheckPairWritable(const AccountFiles& f, bool account, bool slots, std::string& failedFile) {
+    if (account)
+        if (IoStatus st = CheckWritable(f.Account); !st) return Step(failedFile, f.Account, st);
+    if (slots)
+        if (IoStatus st = CheckWritable(f.StandingOrders); !st) return Step(failedFile, f.StandingOrders, st);
+    if (IoStatus st = CheckDirectoryWritable(f.Account); !st) return Step(failedFile, f.Note, st);
     return {};
 }
 
-void SaveAccountPairOrStop(const char* place, const std::string& accountFile,
-                           std::span<const uint8_t> accountBytes, std::span<const uint8_t> slotBytes) {
+namespace {
+IoStatus SavePair(const std::string& accountFile, std::span<const uint8_t> accountBytes, bool pair,
+                  std::span<const uint8_t> slotBytes, PairSave& p) {
+    AccountFiles f = AccountFilesOf(accountFile);
+    std::vector<uint8_t> before, slotsBefore;
+    if (!p.Planned) {
+        p.FailedFile.clear();
+        if (IoStatus st = ReadWholeFile(f.Account, before); !st) return Step(p.FailedFile, f.Account, st);
+        p.HadStandingOrders = IsRegularFile(f.StandingOrders);
+        if (p.HadStandingOrders)
+            if (IoStatus st = ReadWholeFile(f.StandingOrders, slotsBefore); !st)
+                return Step(p.FailedFile, f.StandingOrders, st);
+        p.AccountChanged = !std::equal(before.begin(), before.end(), accountBytes.begin(), accountBytes.end());
+        p.StandingOrdersChanged =
+            pair && (!p.HadStandingOrders ||
+                     !std::equal(slotsBefore.begin(), slotsBefore.end(), slotBytes.begin(), slotBytes.end()));
+        if (!p.AccountChanged && !p.StandingOrdersChanged) return {};
+        // The standing orders alone: the account as it is pairs with their backup.
+        p.AccountBackup = !p.AccountChanged && p.HadStandingOrders;
+        // With a standing-order file there are two files or two backups to keep together.
+        p.UseNote = p.HadStandingOrders || (p.AccountChanged && p.StandingOrdersChanged);
+        if (IoStatus st = CheckPairWritable(f, p.AccountChanged, p.StandingOrdersChanged, p.FailedFile); !st) return st;
+        p.Planned = true;
+        p.Done = 0;
+    }
+    std::vector<uint8_t> after(accountBytes.begin(), accountBytes.end());
+    auto steps = [&](int i) -> IoStatus {
+        switch (i) {
+        case 0: {
+            if (!p.UseNote) return {};
+            Note n;
+            n.AccountBackupIsAccount = p.AccountBackup;
+            if (p.StandingOrdersChanged) {
+                n.StandingOrders = Half::Set;
+                n.StandingOrderBytes.assign(slotBytes.begin(), slotBytes.end());
+            }
+            if (p.HadStandingOrders) {
+                n.StandingOrderBackup = Half::Set;
+                if (IoStatus st = ReadWholeFile(f.StandingOrders, n.StandingOrderBackupBytes); !st)
+                    return Step(p.FailedFile, f.StandingOrders, st);
+            }
+            // The note holds the standing orders: no more readable than the account itself.
+            return Step(p.FailedFile, f.Note,
+                        ReplaceFile(f.Note, EncodeNote(after, n), SaveOptions{.KeepBackup = false, .ModeLike = f.Account}));
+        }
+        case 1:
+            // The state before this save stays one step back.
+            if (p.AccountChanged)
+                return Step(p.FailedFile, f.Account,
+                            ReplaceFile(f.Account, after, SaveOptions{.KeepBackup = true, .ModeLike = {}}));
+            if (p.AccountBackup) return Step(p.FailedFile, f.AccountBackup, KeepCurrentAsBackup(f.Account));
+            return {};
+        case 2:
+            // The standing orders' backup goes with the account's, so that a restore never
+            // brings back due dates whose bookings stay in the account (or the other way round);
+            // the import list's too, so that it never brings back entries marked seen.
+            if (FileExists(f.Import) && (p.AccountChanged || p.AccountBackup))
+                if (IoStatus st = KeepCurrentAsBackup(f.Import); !st) return Step(p.FailedFile, BackupName(f.Import), st);
+            if (p.HadStandingOrders) return Step(p.FailedFile, f.StandingOrderBackup, KeepCurrentAsBackup(f.StandingOrders));
+            return {};
+        case 3:
+            if (!p.StandingOrdersChanged) return {};
+            return Step(p.FailedFile, f.StandingOrders,
+                        ReplaceFile(f.StandingOrders, slotBytes, SaveOptions{.KeepBackup = false, .ModeLike = f.Account}));
+        case 4:
+            if (!p.UseNote || !FileExists(f.Note)) return {};
+            return Step(p.FailedFile, f.Note, DeleteFile(f.Note));
+        }
+        return {};
+    };
+    for (; p.Done < 5; ++p.Done)
+        if (IoStatus st = steps(p.Done); !st) return st;
+    return {};
+}
+}  // namespace
+
+IoStatus SaveAccountPair(const std::string& accountFile, std::span<const uint8_t> accountBytes,
+                         std::span<const uint8_t> slotBytes, PairSave& progress) {
+    return SavePair(accountFile, accountBytes, !slotBytes.empty(), slotBytes, progress);
+}
+
+IoStatus SaveStandingOrderHalf(const std::string& accountFile, std::span<const uint8_t> slotBytes,
+                               PairSave& progress) {
+    std::vector<uint8_t> account;
+    AccountFiles f = AccountFilesOf(accountFile);
+    if (IoStatus st = ReadWholeFile(f.Account, account); !st) return Step(progress.FailedFile, f.Account, st);
+    return SavePair(accountFile, account, true, slotBytes, progress);
+}
+
+namespace {
+template <typename Save>
+void OrStop(const char* place, Save save) {
     PairSave progress;
     for (;;) {
-        IoStatus st = SaveAccountPair(accountFile, accountBytes, slotBytes, progress);
+        IoStatus st = save(progress);
         if (st) return;
         SaveFailureHandler handler = CurrentSaveFailureHandler();
         if (!handler || !handler(st.code, progress.FailedFile)) RuntimeError(st.code, place, progress.FailedFile);
     }
 }
+}  // namespace
+
+void SaveAccountPairOrStop(const char* place, const std::string& accountFile,
+                           std::span<const uint8_t> accountBytes, std::span<const uint8_t> slotBytes) {
+    OrStop(place, [&](PairSave& p) { return SaveAccountPair(accountFile, accountBytes, slotBytes, p); });
+}
+
+void SaveStandingOrderHalfOrStop(const char* place, const std::string& accountFile,
+                                 std::span<const uint8_t> slotBytes) {
+    OrStop(place, [&](PairSave& p) { return SaveStandingOrderHalf(accountFile, slotBytes, p); });
+}
+
+IoStatus RestoreAccountPair(const std::string& accountFile, std::string& failedFile) {
+    AccountFiles f = AccountFilesOf(accountFile);
+    bool account = BackupExists(f.Account), slots = BackupExists(f.StandingOrders);
+    if (!account && !slots) return Step(failedFile, f.AccountBackup, {2});
+    if (IoStatus st = CheckPairWritable(f, account, slots, failedFile); !st) return st;
+    if (account && slots) {
+        // What the pair will be: the backups, and the files as they are as the backups.
+        Note n;
+        n.Restore = true;
+        n.StandingOrders = Half::Set;
+        std::vector<uint8_t> restored;
+        if (IoStatus st = ReadWholeFile(f.AccountBackup, restored); !st) return Step(failedFile, f.AccountBackup, st);
+        if (IoStatus st = ReadWholeFile(f.StandingOrderBackup, n.StandingOrderBytes); !st)
+            return Step(failedFile, f.StandingOrderBackup, st);
+        n.StandingOrderBackup = FileExists(f.StandingOrders) ? Half::Set : Half::Remove;
+        if (n.StandingOrderBackup == Half::Set)
+            if (IoStatus st = ReadWholeFile(f.StandingOrders, n.StandingOrderBackupBytes); !st)
+                return Step(failedFile, f.StandingOrders, st);
+        if (IoStatus st = ReplaceFile(f.Note, EncodeNote(restored, n), SaveOptions{.KeepBackup = false, .ModeLike = f.Account});
+            !st)
+            return Step(failedFile, f.Note, st);
+    }
+    if (account)
+        if (IoStatus st = RestoreBackup(f.Account); !st) return Step(failedFile, f.Account, st);
+    if (slots)
+        if (IoStatus st = RestoreBackup(f.StandingOrders); !st) return Step(failedFile, f.StandingOrders, st);
+    if (account && slots) return Step(failedFile, f.Note, DeleteFile(f.Note));
+    return {};
+}
 
 bool PendingStandingOrders(const std::string& accountName, std::vector<uint8_t>& standingOrders) {
-    std::string account = AccountOf(accountName);
-    std::string name = DebitIntentFileName(account);
-    if (!FileExists(name)) return false;
+    AccountFiles f = AccountFilesOf(accountName);
+    if (!FileExists(f.Note)) return false;
     std::vector<uint8_t> intent, bytes;
-    if (!ReadWholeFile(name, intent) || !ReadWholeFile(account, bytes)) return false;
+    if (!ReadWholeFile(f.Note, intent) || !ReadWholeFile(f.Account, bytes)) return false;
     return DebitIntentMatches(intent, bytes, standingOrders);
 }
 
-IoStatus SettleDebitIntent(const std::string& accountName) {
-    if (IoStatus st = Settle(AccountFilesOf(accountName)); !st) return st;
-    return SettleImportList(accountName);
+IoStatus SettleDebitIntent(const std::string& accountName, std::string& failedFile) {
+    AccountFiles f = AccountFilesOf(accountName);
+    if (IoStatus st = Settle(f, failedFile); !st) return st;
+    return Step(failedFile, f.Import, SettleImportList(accountName));
 }
 
 IoStatus DeleteAccountPair(const std::string& accountFile) {
     AccountFiles f = AccountFilesOf(accountFile);
-    // The standing orders first, so that a kill in between never leaves them behind for a
-    // new account of the same name.
-    DeleteFile(f.StandingOrders);
-    if (FileExists(f.Import)) DeleteFile(f.Import);
-    return DeleteFile(f.Account);
+    IoStatus result;
+    for (const std::string& file : f.All()) {
+        if (!FileExists(file) && file != f.Account) continue;
+        result = DeleteFile(file);
+    }
+    return result;
 }

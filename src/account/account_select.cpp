@@ -112,10 +112,11 @@ void NewAccountName() {
             SetChoicePick(3);
             return;
         }
-        // The old standing orders and import list go first: a kill between must not hand them
-        // to the new account (its statements would count as booked).
-        DeleteFile(AccountFilesOf(name).StandingOrders);
-        if (FileExists(AccountFilesOf(name).Import)) DeleteFile(AccountFilesOf(name).Import);
+        // The old account's other files go first (its standing orders, their backups, the
+        // note): a kill between must not hand them to the new account.
+        AccountFiles old = AccountFilesOf(name);
+        for (const std::string& file : old.All())
+            if (file != old.Account && FileExists(file)) DeleteFile(file);
         SwitchAccount({.Name = name, .File = {}, .Create = true, .Lock = true});
         return;
     }

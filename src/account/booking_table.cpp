@@ -3,6 +3,7 @@
 #include <array>
 #include <cassert>
 #include "account/account_file.h"
+#include "account/account_lock.h"
 #include "account/account_pair.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
@@ -80,8 +81,10 @@ std::vector<uint8_t> SavedFileBytes(std::span<const uint8_t> oldFile, bool trunc
 // A debiting pass cut off by a kill is settled first, so no change to the account can part
 // its bookings from their due dates.
 void LoadBookings() {
-    if (AccountFileOpen())
-        if (IoStatus st = SettleDebitIntent(AccountFileName()); !st) Fail(st.code, "LoadBookings");
+    // A note that cannot be settled now (its standing orders read-only) stays: the bookings
+    // are read all the same, and a screen that would write is refused at the lock, named.
+    std::string failed;
+    if (AccountFileOpen()) SettleAccount(AccountFileName(), failed);
     LoadBookingsFrom(ReadOpenAccount("LoadBookings"));
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "account/account_file.h"
+#include "account/account_lock.h"
 #include "account/booking_table.h"
 #include "base/dates.h"
 #include "account/account_pair.h"
@@ -319,7 +320,8 @@ IoStatus SlotFileBytes(std::vector<uint8_t>& bytes) {
 }  // namespace
 
 void RunStandingOrders(bool LoadOnly) {
-    if (IoStatus st = SettleDebitIntent(AccountFileName()); !st) Fail(st.code, "RunStandingOrders");
+    std::string failed;
+    if (IoStatus st = SettleAccount(AccountFileName(), failed); !st) RuntimeError(st.code, "RunStandingOrders", failed);
     std::string name = StandingOrderPartner(AccountFileName());
     if (!FileExists(name)) {
         ResetStandingOrders();
@@ -329,7 +331,8 @@ void RunStandingOrders(bool LoadOnly) {
     }
     FileName = name;
     // Refused before anything is booked, as an account file we may not write is.
-    if (IoStatus st = CheckWritable(FileName); !st) Fail(st.code, "RunStandingOrders");
+    if (IoStatus st = CheckPairWritable(AccountFilesOf(AccountFileName()), true, true, failed); !st)
+        RuntimeError(st.code, "RunStandingOrders", failed);
     std::array<StandingOrderEntry, StandingOrderSlots> slots;
     if (IoStatus st = ReadSlots(AccountFileName(), FileName, slots); !st) Fail(st.code, "RunStandingOrders");
     if (LoadOnly) {
@@ -374,24 +377,18 @@ void SaveDebitedBookings() {
 
 void SaveStandingOrders() {
     if (FileName.empty()) FileName = StandingOrderPartner(AccountFileName());
-    bool changed = false;
-    SaveOrStop("SaveStandingOrders", FileName, [&changed] {
-        std::vector<uint8_t> bytes, old;
-        if (IoStatus st = SlotFileBytes(bytes); !st) return st;
-        changed = ReadWholeFile(FileName, old) && old != bytes;
-        // A new file is as private as its account; the state before a change stays one step
-        // back. Writing the same bytes again keeps the backup: it still pairs with the account's.
-        SaveOptions options;
-        options.ModeLike = AccountFileName();
-        options.KeepBackup = changed;
-        return ReplaceFile(FileName, bytes, options);
-    });
-    // Changed on its own: the account's backup becomes the account as it stands, the other
-    // half of the state undone.
-    if (changed) {
-        KeepCurrentAsBackup(AccountFileName());
-        KeepCurrentAsBackup(AccountFilesOf(AccountFileName()).Import);
+    std::vector<uint8_t> bytes, old;
+    SaveOrStop("SaveStandingOrders", FileName, [&bytes] { return SlotFileBytes(bytes); });
+    if (!ReadWholeFile(FileName, old) || old != bytes) {
+        // Changed on its own: the state before stays one step back, and the account's backup
+        // becomes the account as it stands, the other half of that state.
+        SaveStandingOrderHalfOrStop("SaveStandingOrders", AccountFileName(), bytes);
+        return;
     }
+    // The same bytes again keep the backups: they still pair with the account's.
+    SaveOrStop("SaveStandingOrders", FileName, [&bytes] {
+        return ReplaceFile(FileName, bytes, SaveOptions{.KeepBackup = false, .ModeLike = AccountFileName()});
+    });
 }
 
 void ResetStandingOrders() {

@@ -13,6 +13,7 @@ int BookDue(const Io& io, const Request& q) {
     int exitCode = 0;
     LockGuard unlock;
     if (!ReadForBooking(io, q, a, true, exitCode)) return exitCode;
+    std::string failed;
     if (a.Records.size() >= size_t{BookingCapacity})
         return Fail(io, a.File + ": das Konto ist voll (600 Buchungen), nichts gebucht");
     DebitPass pass = PlanFor(a, io.Today);
@@ -27,6 +28,9 @@ int BookDue(const Io& io, const Request& q) {
         return Fail(io, a.File + ": der Kontostand danach (" + Amount(after) + " " + CurrencyLabel() +
                             ") erreicht das Kreditlimit (" + Amount(CreditLimit()) + " " + CurrencyLabel() +
                             "), nichts gebucht");
+    // Refused before anything is written, naming the file that cannot be.
+    if (IoStatus st = CheckPairWritable(AccountFilesOf(a.File), true, true, failed); !st)
+        return Fail(io, IoMessage(failed, st.code) + ", nichts gebucht");
     SetDebitHooks({});
     AdoptDebitedSlots(pass.Slots, pass.SlotsRead);
     AppendDebitBookings(pass);

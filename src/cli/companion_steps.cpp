@@ -49,11 +49,10 @@ bool ReadForBooking(const Io& io, const Request& q, CliAccount& a, bool write, i
         exitCode = Fail(io, message);
         return false;
     }
+    // Taking the lock settles what a kill cut short.
     if (write) {
         if (!Lock(io, a.File, exitCode)) return false;
-        IoStatus st = OpenAccountFile(a.File);
-        if (st) st = SettleDebitIntent(a.File);
-        if (!st) {
+        if (IoStatus st = OpenAccountFile(a.File); !st) {
             exitCode = Fail(io, IoMessage(a.File, st.code));
             return false;
         }
@@ -133,7 +132,12 @@ void DueTsv(const Io& io, const DebitPass& pass) {
 const char* const FullNote = "Das Konto w\x84re danach voll (600 Buchungen): der Einzug endet dort.";
 
 bool Lock(const Io& io, const std::string& file, int& exitCode) {
-    IoStatus st = LockAccount(file);
+    std::string failed;
+    IoStatus st = LockAccount(file, failed);
+    if (!failed.empty()) {
+        exitCode = Fail(io, "ein unterbrochenes Speichern l\x84\xe1t sich nicht beenden: " + IoMessage(failed, st.code));
+        return false;
+    }
     if (st.code == FileInUseCode) {
         exitCode = Fail(io, file + ": " + AccountInUseLine1 + " " + AccountInUseLine2);
         return false;

@@ -37,8 +37,8 @@ int Fail(const Io& io, const std::string& cp437Message, int code = 1);
 // The account read for a command that does not write; a file the screens could not work on
 // (trailing bytes, amounts that are no sums of money) is refused.
 bool ReadIntact(const Io& io, const Request& q, CliAccount& a, int& exitCode);
-// For a command that books: the account read and locked, a note or an import left by a kill
-// settled, read again under the lock with its slots, and refused when the check finds errors.
+// For a command that books: the account read and locked (which settles a note or an import
+// left by a kill), read again under the lock with its slots, and refused when the check finds errors.
 // `write` false (a dry run): no lock taken, nothing settled. The caller holds a LockGuard.
 bool ReadForBooking(const Io& io, const Request& q, CliAccount& a, bool write, int& exitCode);
 // The standing orders into the table; a missing file is 30 empty slots, as for the screens.

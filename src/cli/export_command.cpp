@@ -1,8 +1,10 @@
 // --export: the bookings written for other programs, to standard output or a file.
 #include <algorithm>
 #include "account/account_file.h"
+#include "account/account_pair.h"
 #include "cli/companion_steps.h"
 #include "cli/export.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 
 namespace companion {
@@ -15,6 +17,29 @@ bool Number(const std::string& text, int& n) {
     return true;
 }
 
+std::string DirectoryOf(const std::string& name) {
+    size_t slash = name.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+}
+
+bool SameLetters(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return Cp437Upper(static_cast<uint8_t>(x)) == Cp437Upper(static_cast<uint8_t>(y));
+           });
+}
+
+// The name is a backup, the note or the side file of the account, whether it exists yet or
+// not: a list there would later be taken for it.
+bool OneOfTheAccountsFiles(const std::string& target, const std::string& accountFile) {
+    for (const std::string& own : AccountFilesOf(accountFile).All()) {
+        if (SameFile(target, own)) return true;
+        std::string base = target.substr(target.find_last_of('/') + 1);
+        if (SameLetters(base, own.substr(own.find_last_of('/') + 1)) &&
+            SameFile(DirectoryOf(target), DirectoryOf(own)))
+            return true;
+    }
+    return false;
+}
 }  // namespace
 
 int Export(const Io& io, const Request& q) {
@@ -47,8 +72,14 @@ int Export(const Io& io, const Request& q) {
     if (IsDirectory(target)) return Fail(io, target + ": ist ein Verzeichnis");
     if (SameFile(target, a.File) || SameFile(target, StandingOrderPartner(a.File)))
         return Fail(io, target + ": die Liste braucht eine eigene Datei, nicht das Konto selbst");
+    if (OneOfTheAccountsFiles(target, a.File))
+        return Fail(io, target + ": die Liste braucht eine eigene Datei, nicht eine Sicherung oder Notiz des Kontos");
+    WriteTargetCheck check = CheckWriteTarget(target, true);
+    if (!check) return Fail(io, target + ": " + check.Refused + " - nicht geschrieben");
     std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    if (IoStatus st = ReplaceFile(target, bytes); !st) return Fail(io, IoMessage(target, st.code));
+    // As private as the account it lists.
+    SaveOptions options{.KeepBackup = false, .ModeLike = a.File, .ModeOnly = true};
+    if (IoStatus st = WriteTarget(check, target, bytes, options); !st) return Fail(io, IoMessage(target, st.code));
     return 0;
 }
 

@@ -269,6 +269,9 @@ int Import(const Io& io, const Request& q) {
                 return Fail(io, IoMessage(StandingOrderPartner(a.File), st.code));
         }
         std::string failed;
+        // Refused before anything is written, naming the file that cannot be.
+        if (IoStatus st = CheckPairWritable(AccountFilesOf(a.File), true, bindAccount, failed); !st)
+            return Fail(io, IoMessage(failed, st.code) + "; nichts gebucht");
         if (IoStatus st = SaveImport(a.File, after, slotBytes, list, ListAfter(list, rows), failed); !st)
             return Fail(io, IoMessage(failed, st.code) + "; nichts gebucht");
         if (bindAccount) io.Out << LocaleText(statementAccount + " ist als Konto von " + a.File + " gespeichert.") << "\n";

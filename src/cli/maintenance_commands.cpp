@@ -1,6 +1,8 @@
 // --check [--repair] and --restore: the account's files examined, mended and exchanged.
+#include <cstdio>
 #include "account/account_file.h"
 #include "account/account_pair.h"
+#include "account/booking_record.h"
 #include "account/import_list.h"
 #include "cli/check.h"
 #include "cli/companion_steps.h"
@@ -11,6 +13,24 @@ namespace companion {
 namespace {
 void PrintFindings(const Io& io, const CheckResult& r) {
     for (const std::string& f : r.Findings) io.Out << LocaleText(f) << "\n";
+}
+
+// "vom 15.04.1995 10:22: 12 Buchungen, Kontostand 1234.50 DM"
+std::string StateOf(const std::string& file, bool withTime) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(file, bytes)) return "nicht lesbar";
+    std::string text;
+    DateTime when;
+    if (withTime && FileModified(file, when)) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "vom %02d.%02d.%04d %02d:%02d: ", when.Day % 100, when.Month % 100,
+                      when.Year % 10000, when.Hour % 100, when.Minute % 100);
+        text = buf;
+    }
+    size_t count = bytes.size() / BookingRecordSize;
+    Real48 balance = count == 0 ? Real48() : DecodeBooking(&bytes[(count - 1) * BookingRecordSize]).KONTOSTAND;
+    return text + std::to_string(count) + (count == 1 ? " Buchung" : " Buchungen") + ", Kontostand " + Amount(balance) +
+           " DM";
 }
 
 }  // namespace
@@ -30,7 +50,14 @@ int Check(const Io& io, const Request& q) {
     std::string dat = StandingOrderPartner(a.File);
     std::vector<uint8_t> slots;
     bool pending = PendingStandingOrders(a.File, slots);
-    if (pending) {
+    std::string failed;
+    IoStatus writable = pending ? CheckPairWritable(AccountFilesOf(a.File), false, true, failed) : IoStatus{};
+    if (!writable) {
+        // Not promised: the next start could not finish it either.
+        io.Out << LocaleText("Ein unterbrochener Einzug l\x84\xe1t sich nicht abschlie\xe1" "en: " +
+                             IoMessage(failed, writable.code))
+               << "\n";
+    } else if (pending) {
         io.Out << LocaleText("Ein unterbrochener Einzug wird beim n\x84" "chsten \x99" "ffnen abgeschlossen.") << "\n";
     } else if (FileExists(dat)) {
         if (IoStatus st = ReadWholeFile(dat, slots); !st) return Fail(io, IoMessage(dat, st.code), 2);
@@ -70,7 +97,8 @@ int Check(const Io& io, const Request& q) {
 }
 
 int Restore(const Io& io, const Request& q) {
-    std::string file = ResolveName(AccountFileFromArgument(q.Words[0]));
+    // Found without regard to case like every account, also when only its backup is left.
+    std::string file = AccountOfBackup(AccountFileFromArgument(q.Words[0]));
     if (IsDirectory(file)) return Fail(io, file + ": ist ein Verzeichnis, kein Konto");
     LockGuard unlock;
     int exitCode = 0;
@@ -79,21 +107,21 @@ int Restore(const Io& io, const Request& q) {
     bool konBackup = BackupExists(f.Account), datBackup = BackupExists(f.StandingOrders);
     if (!konBackup && !datBackup)
         return Fail(io, file + ": keine Sicherung vorhanden (" + f.AccountBackup + ")");
+    // Which state comes back, before it does.
+    if (konBackup) {
+        io.Out << LocaleText("Sicherung " + StateOf(f.AccountBackup, true)) << "\n";
+        if (FileExists(f.Account)) io.Out << LocaleText("Jetzt     " + StateOf(f.Account, false)) << "\n";
+    }
+    for (auto [name, backup] : {std::pair{f.Account, f.AccountBackup}, std::pair{f.StandingOrders, f.StandingOrderBackup}}) {
+        if (!BackupExists(name)) continue;
+        io.Out << LocaleText(FileExists(name) ? "Tausche " + name + " gegen die Sicherung " + backup
+                                              : "Stelle " + name + " aus der Sicherung " + backup + " her")
+               << "\n";
+    }
     // The account and its standing orders go back together, so due dates stay with bookings;
     // the import list goes with them, so what was imported stays with them too.
     std::string failed = f.Import, damaged;
-    IoStatus st = RestoreWithImportList(file, [&] {
-        for (auto [name, backup] : {std::pair{f.Account, f.AccountBackup}, std::pair{f.StandingOrders, f.StandingOrderBackup}}) {
-            if (!BackupExists(name)) continue;
-            io.Out << LocaleText(FileExists(name) ? "Tausche " + name + " gegen die Sicherung " + backup
-                                                  : "Stelle " + name + " aus der Sicherung " + backup + " her")
-                   << "\n";
-            failed = name;
-            if (IoStatus swapped = RestoreBackup(name); !swapped) return swapped;
-        }
-        failed = f.Import;
-        return IoStatus{};
-    }, damaged);
+    IoStatus st = RestoreWithImportList(f.Account, [&] { return RestoreAccountPair(f.Account, failed); }, damaged);
     if (!damaged.empty()) return Fail(io, damaged + "; nichts getauscht");
     if (!st) return Fail(io, IoMessage(failed, st.code));
     io.Out << LocaleText("Fertig; ein zweites finoza --restore ") << q.Words[0]

@@ -200,12 +200,27 @@ Place Split(const std::string& path) {
     return {slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1)};
 }
 
+// As the kernel's protected-symlinks rule: a link in a sticky directory that anyone may write
+// is followed only when it is ours, root's or the directory owner's.
+bool TrustedLink(const std::string& path, const struct stat& link) {
+    struct stat dir {};
+    if (::stat(Split(path).Dir.c_str(), &dir) != 0) return false;
+    bool shared = (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == 0 || link.st_uid == dir.st_uid;
+}
+
 // A symbolic link is written through: the file meant is the end of its chain of links.
-Place FileBehind(const std::string& name) {
+// `untrusted`, when given, tells whether a link of the chain fails TrustedLink.
+Place FileBehind(const std::string& name, bool* untrusted = nullptr) {
     std::string path = Native(ResolveName(name));
+    if (untrusted) *untrusted = false;
     for (int depth = 0; depth < 40; ++depth) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        if (untrusted && !TrustedLink(path, st)) {
+            *untrusted = true;
+            break;
+        }
         std::vector<char> link(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
         ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
         if (n <= 0 || static_cast<size_t>(n) >= link.size()) break;
@@ -370,14 +385,70 @@ IoStatus CheckWritable(const std::string& name) {
     return {};
 }
 
+IoStatus CheckDirectoryWritable(const std::string& name) {
+    Place p = FileBehind(name);
+    if (::faccessat(AT_FDCWD, p.Dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return {RuntimeCodeFromErrno(errno)};
+    return {};
+}
+
+IoStatus FileModified(const std::string& name, DateTime& when) {
+    struct stat st {};
+    if (::stat(Native(ResolveName(name)).c_str(), &st) != 0) return {RuntimeCodeFromErrno(errno)};
+    when = FromTime(st.st_mtime);
+    return {};
+}
+
+namespace {
+// The descriptor that /dev/stdout, /dev/stderr, /dev/fd/N or /proc/self/fd/N names when we
+// hold it open for writing; else -1.
+int OwnDescriptor(const std::string& name) {
+    int fd = -1;
+    if (name == "/dev/stdout") fd = 1;
+    else if (name == "/dev/stderr") fd = 2;
+    else
+        for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+            std::string digits = name.rfind(prefix, 0) == 0 ? name.substr(std::strlen(prefix)) : "";
+            if (!digits.empty() && digits.size() <= 9 && digits.find_first_not_of("0123456789") == std::string::npos)
+                fd = std::stoi(digits);
+        }
+    if (fd < 0) return -1;
+    int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY ? fd : -1;
+}
+}  // namespace
+
+WriteTargetCheck CheckWriteTarget(const std::string& name, bool descriptors) {
+    if (descriptors)
+        if (int fd = OwnDescriptor(name); fd >= 0) return {.Refused = nullptr, .Descriptor = fd};
+    bool untrusted = false;
+    Place p = FileBehind(name, &untrusted);
+    if (untrusted) return {.Refused = "Fremder Link - nicht gefolgt", .Descriptor = -1};
+    struct stat st {};
+    if (::stat(p.Path().c_str(), &st) != 0) return {};    // a new file
+    if (S_ISDIR(st.st_mode)) return {.Refused = "Ist ein Verzeichnis", .Descriptor = -1};
+    if (!S_ISREG(st.st_mode)) return {.Refused = "Keine gew\x94hnliche Datei", .Descriptor = -1};
+    return {};
+}
+
+IoStatus WriteTarget(const WriteTargetCheck& check, const std::string& name, std::span<const uint8_t> bytes,
+                     const SaveOptions& options) {
+    if (!check) return {5};
+    if (check.Descriptor < 0) return ReplaceFile(name, bytes, options);
+    if (int code = Fault("append", name)) return {code};
+    return {RuntimeCodeFromErrno(WriteAll(check.Descriptor, bytes))};
+}
+
 IoStatus BeginSave(const std::string& name, SaveStream& s, const SaveOptions& options) {
     CancelSave(s);
     s.Error = 0;
     if (int code = Fault("replace", name)) return {code};
+    // Never a rename over a device, a FIFO or a directory, nor through a planted link.
+    if (!CheckWriteTarget(name)) return {5};
     if (IoStatus st = CheckWritable(name); !st) return st;
     Place p = FileBehind(name);
     struct stat like {};
-    bool have = ::stat(p.Path().c_str(), &like) == 0 ||
+    bool existing = ::stat(p.Path().c_str(), &like) == 0;
+    bool have = existing ||
                 (!options.ModeLike.empty() && ::stat(Native(ResolveName(options.ModeLike)).c_str(), &like) == 0);
     RemoveStaleTemps(p);
     // Without a file to take after, the umask decides, as for any new file.
@@ -391,7 +462,8 @@ IoStatus BeginSave(const std::string& name, SaveStream& s, const SaveOptions& op
     s.Name = name;
     if (have) {
         struct stat mine {};
-        if (::fstat(fd, &mine) == 0 && (mine.st_uid != like.st_uid || mine.st_gid != like.st_gid))
+        if ((existing || !options.ModeOnly) && ::fstat(fd, &mine) == 0 &&
+            (mine.st_uid != like.st_uid || mine.st_gid != like.st_gid))
             TakeOwner(fd, like);
         if (::fchmod(fd, like.st_mode & 07777) != 0) return Fails(s, errno);
     }

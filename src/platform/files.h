@@ -42,6 +42,8 @@ struct SaveOptions {
     bool KeepBackup = false;
     // A new file takes this file's permissions and owner; without it, 0666 less the umask.
     std::string ModeLike;
+    // ModeLike gives the permissions only: a list for other programs stays its writer's.
+    bool ModeOnly = false;
 };
 
 // A save that streams: BeginSave creates a temporary file beside the file (exclusively, never
@@ -49,8 +51,9 @@ struct SaveOptions {
 // CommitSave writes the rest, flushes it to disk and renames it over the file. The old file
 // stays as it was until that rename; a failed write or commit, CancelSave, or a stream that
 // goes out of scope uncommitted removes the temporary. A symbolic link is written through:
-// the file replaced is the link's target. A file we may not write is refused (5) at the begin,
-// and hidden temporaries of the same file left by processes that no longer run are removed.
+// the file replaced is the link's target. A file we may not write, and a name that
+// CheckWriteTarget refuses, are refused (5) at the begin, and hidden temporaries of the same
+// file left by processes that no longer run are removed.
 struct SaveStream {
     SaveStream() = default;
     SaveStream(const SaveStream&) = delete;
@@ -72,6 +75,26 @@ void CancelSave(SaveStream& s);
 IoStatus ReplaceFile(const std::string& name, std::span<const uint8_t> bytes, const SaveOptions& options = {});
 // 0 when a save of the name may replace it (or create it); 5 for a file we may not write.
 IoStatus CheckWritable(const std::string& name);
+// 0 when a new file may be made beside the name (its directory, behind links, is writable).
+IoStatus CheckDirectoryWritable(const std::string& name);
+// The time of the file's last change, in local time.
+IoStatus FileModified(const std::string& name, DateTime& when);
+
+// Whether a list, an export or the editor may write the name. Refused: a link planted in a
+// sticky directory that anyone may write (followed only when it is ours, root's or the
+// directory owner's, as the kernel's protected-symlinks rule has it), a directory, and
+// anything else that is no regular file (a device, a FIFO, a socket), which a save would
+// replace. With `descriptors`, /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N name
+// the descriptor we hold open for writing, to be written into as it is.
+struct WriteTargetCheck {
+    const char* Refused = nullptr;         // cp437, at most 28 characters like IoErrorText
+    int Descriptor = -1;
+    explicit operator bool() const { return Refused == nullptr; }
+};
+WriteTargetCheck CheckWriteTarget(const std::string& name, bool descriptors = false);
+// The whole file as ReplaceFile writes it, or straight into the descriptor the check named.
+IoStatus WriteTarget(const WriteTargetCheck& check, const std::string& name, std::span<const uint8_t> bytes,
+                     const SaveOptions& options = {});
 
 // One backup generation per file, kept by saves with KeepBackup: the hidden ".NAME.bak" beside
 // the file (beside a link's target), for very long names a shortened form with a hash. It never

@@ -118,9 +118,12 @@ void WriteBookingList(PrintTarget target, int from, int to) {
         std::string name = ExportFileName(AccountFileName());
         std::string text = BookingListText(target, records, from, to);
         // Through a temporary file and a rename: a failed export leaves no half list behind.
-        IoStatus st = ReplaceFile(name, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+        // A new list is as private as the account; a planted link or a device is refused.
+        WriteTargetCheck check = CheckWriteTarget(name);
+        IoStatus st = WriteTarget(check, name, {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
+                                  {.KeepBackup = false, .ModeLike = AccountFileName(), .ModeOnly = true});
         if (!st) PrintWarning(Utf8ToCp437(name).substr(0, 20) + " kann nicht geschrieben werden:",
-                              IoErrorText(st.code));
+                              check ? IoErrorText(st.code) : check.Refused);
         return;
     }
     // A spooler's filters print text as it stands: PCL codes would come out as letters.

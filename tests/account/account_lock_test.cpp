@@ -68,3 +68,33 @@ TEST(AccountLock, HeldWhileTheEntryIsOpenAndGivenUpAfterIt) {
     EXPECT_FALSE(AccountLocked());
     EXPECT_TRUE(TryLock("KONTO.KON", other));
 }
+
+// The one switch of the open account: it binds the file, moves the lock and sets what the
+// menu shows, or changes nothing when another program holds the new account's lock.
+TEST(SwitchAccount, MovesTheLockWithTheAccountOrChangesNothing) {
+    Scenario s;
+    s.WriteFile("A.KON", OneBooking());
+    s.WriteFile("B.KON", OneBooking());
+    ASSERT_TRUE(SwitchAccount({.Name = "A.KON", .File = {}, .Create = false, .Lock = true}));
+    EXPECT_TRUE(AccountLockHolds("A.KON"));
+
+    FileLock other;
+    ASSERT_TRUE(TryLock("B.KON", other));
+    EXPECT_FALSE(SwitchAccount({.Name = "B.KON", .File = {}, .Create = false, .Lock = true}));
+    EXPECT_EQ(AccountName(), "A.KON");
+    EXPECT_TRUE(AccountIsOpen());
+    Unlock(other);
+
+    ASSERT_TRUE(SwitchAccount({.Name = "B.KON", .File = {}, .Create = false, .Lock = true}));
+    EXPECT_TRUE(AccountLockHolds("B.KON"));
+    FileLock a;
+    EXPECT_TRUE(TryLock("A.KON", a)) << "the lock on the account before stayed";
+    Unlock(a);
+
+    // Without the lock asked for, one on another account is given up; a missing file leaves
+    // its name shown and nothing open.
+    EXPECT_FALSE(SwitchAccount({.Name = "FEHLT.KON", .File = {}, .Create = false, .Lock = false}));
+    EXPECT_EQ(AccountName(), "FEHLT.KON");
+    EXPECT_FALSE(AccountIsOpen());
+    EXPECT_FALSE(AccountLocked());
+}

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <filesystem>
 #include "account/account_select.h"
 #include "account/current_account.h"
 #include "support/scenario.h"
 #include "ui/dialogs.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 const std::vector<uint8_t> Dat(9240, 0);
@@ -153,4 +156,32 @@ TEST(DeleteAccountFile, DeletesWithItsStandingOrdersOrKeepsTheName) {
     s.WaitIdle();
     EXPECT_FALSE(s.FileExists("PELTO.KON"));
     EXPECT_FALSE(s.FileExists("PELTO.DAT"));
+}
+
+// Löschen, and Neu over an existing name, leave no file of the old account: no backup with its
+// bookings, no standing orders a new account of the name would inherit, no note, no side file.
+TEST(DeleteAccountFile, LeavesNoFileOfTheAccount) {
+    struct Case { const char* name; int item; std::vector<std::string> left; };
+    const Case cases[] = {
+        {"Loeschen", 4, {}},
+        {"Neu over it", 1, {"PELTO.KON"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        for (const char* name : {"PELTO.KON", ".PELTO.KON.bak", ".PELTO.DAT.bak", "PELTO.DAT.neu", "PELTO.IMP"})
+            s.WriteFile(name, std::vector<uint8_t>(53, 1));
+        s.WriteFile("PELTO.DAT", Dat);
+        s.Start();
+        s.WaitIdle();
+        s.Pick(2, c.item);
+        s.Type(c.item == 4 ? "P\r" : "pelto\r");
+        s.WaitIdle();
+        s.Press(K::Home);
+        s.Press(K::Enter);                 // WEITER
+        s.WaitIdle();
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(s.Dir())) left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, c.left) << s.Dump();
+    }
 }

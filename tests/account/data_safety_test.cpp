@@ -201,7 +201,8 @@ TEST(DataSafety, EditorAndBrowserAskToTryAgainToo) {
     struct Case { const char* name; int heading, item; std::string keys; const char* file; const char* place; };
     const Case cases[] = {
         {"standing-order editor", 3, 1, "\x1B", "KONTO.DAT", "SaveStandingOrders"},
-        {"browser", 2, 3, "\r\r\r\r\r\r", "KONTO.KON", "SaveBookings"},
+        // A change: an unchanged account is not written.
+        {"browser", 2, 3, "\r\r\r7\r\r\r", "KONTO.KON", "SaveBookings"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -23,7 +23,9 @@
 #include "account/account_pair.h"
 #include "account/standing_orders.h"
 #include "account/browser.h"
+#include "account/account_lock.h"
 #include "account/import_list.h"
+#include "base/dates.h"
 #include "cli/companion.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
@@ -57,18 +59,10 @@ void RunPass() {
 
 struct Outcome {
     std::vector<uint8_t> Kon, Dat;
-    std::string Imported;                  // the import list as it counts for the account
     bool operator==(const Outcome&) const = default;
 };
 
-Outcome Files(const Scenario& s) {
-    Outcome o{s.ReadFile("KONTO.KON"), s.ReadFile("KONTO.DAT"), {}};
-    ImportList list;
-    std::string message;
-    EXPECT_TRUE(ReadImportList("KONTO.KON", o.Kon, list, message)) << message;
-    o.Imported = EncodeImportList(list);
-    return o;
-}
+Outcome Files(const Scenario& s) { return {s.ReadFile("KONTO.KON"), s.ReadFile("KONTO.DAT")}; }
 
 // The uninterrupted pass: what every killed pass and its successor must end with.
 Outcome Reference(const Scenario& s) {
@@ -97,9 +91,16 @@ pid_t StartPassChild(int go[2]) {
     return child;
 }
 
+// A child already gone (killed at its start read, which the checks of the trace then find)
+// makes the write fail, not the test.
 void Release(int go[2]) {
     char byte = 'g';
-    ASSERT_EQ(write(go[1], &byte, 1), 1);
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &old);
+    ssize_t written = write(go[1], &byte, 1);
+    sigaction(SIGPIPE, &old, nullptr);
+    EXPECT_TRUE(written == 1 || errno == EPIPE);
     close(go[1]);
 }
 
@@ -206,31 +207,100 @@ std::vector<std::string> PassSyscalls(const std::string& traceFile, std::map<std
     }
     return calls;
 }
+// The pair with its backups, and the import list as it counts for the account.
+struct PairState {
+    std::vector<uint8_t> Kon, Dat, KonBak, DatBak;
+    std::string Imported{};
+    bool operator==(const PairState&) const = default;
+    bool SameFiles(const PairState& o) const { return Kon == o.Kon && Dat == o.Dat; }
+};
+
+std::string ImportedFor(const std::vector<uint8_t>& kon) {
+    ImportList list;
+    std::string message;
+    EXPECT_TRUE(ReadImportList("KONTO.KON", kon, list, message)) << message;
+    return EncodeImportList(list);
+}
+
+PairState State(const Scenario& s) {
+    PairState p{s.ReadFile("KONTO.KON"), s.ReadFile("KONTO.DAT"), s.ReadFile(".KONTO.KON.bak"), s.ReadFile(".KONTO.DAT.bak")};
+    p.Imported = ImportedFor(p.Kon);
+    return p;
+}
+
+// A settled import list: no import is left half done.
+void ExpectImportSettled(const Scenario& s, const PairState& now, const std::string& what) {
+    if (!s.FileExists("KONTO.IMP")) return;
+    std::vector<uint8_t> imp = s.ReadFile("KONTO.IMP");
+    EXPECT_FALSE(ParseImportList({reinterpret_cast<const char*>(imp.data()), imp.size()}, now.Kon).Pending)
+        << what << ": the import is left unsettled";
+}
+
+// How often `name` was traced before the marker; -1 when the marker was not traced at all.
+int TracedBeforeMarker(const std::string& traceFile, const std::string& name) {
+    std::ifstream in(traceFile);
+    int count = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("getppid(", 0) == 0) return count;
+        if (line.rfind(name + "(", 0) == 0 && line.find("resumed>") == std::string::npos) ++count;
+    }
+    return -1;
+}
+
 // A writer of the account's pair as a kill test runs it.
 struct PairWriter {
     void (*Run)();                         // in the child, on the start files
     void (*Next)();                        // what the next user of the account does
     bool OldAllowed;                       // the pair as it was is a right end too
-    void (*MoreStartFiles)(const Scenario&) = nullptr;
+    void (*Start)(const Scenario&) = WriteStartFiles;
 };
 
-// After a kill and the next user: the pair the uninterrupted writer leaves (or, where allowed,
-// the pair as it was), and no note.
-void ExpectPair(const Scenario& s, const PairWriter& w, const Outcome& start, const Outcome& reference,
+// --restore as the command line runs it, for the parent's checks and for a child.
+void Restore() {
+    std::ostringstream out, err;
+    RunCompanion({"--restore", "KONTO"}, out, err, PackDate(1995, 4, 15));
+}
+
+// After a kill and the next user: the pair and backups the uninterrupted writer leaves (or,
+// where allowed, the pair as it was, its backups as they were or one state with it), and no
+// note. Then a restore brings back exactly the state before the change.
+void ExpectPair(const Scenario& s, const PairWriter& w, const PairState& start, const PairState& reference,
                 const std::string& what) {
     w.Next();
-    Outcome now = Files(s);
-    if (w.OldAllowed && now == start) return;
+    PairState now = State(s);
+    EXPECT_FALSE(s.FileExists(DebitIntentFileName("KONTO.KON"))) << what << ": the note is left";
+    ExpectImportSettled(s, now, what);
+    if (w.OldAllowed && now.SameFiles(start)) {
+        bool backups = (now.KonBak == start.KonBak && now.DatBak == start.DatBak) ||
+                       (now.KonBak == start.Kon && now.DatBak == start.Dat);
+        EXPECT_TRUE(backups) << what << ": the backups are of two moments";
+        EXPECT_EQ(now.Imported, start.Imported) << what << ": the import list differs from the old one";
+        return;
+    }
     EXPECT_EQ(now.Kon.size(), reference.Kon.size()) << what << ": bookings lost or twice";
     EXPECT_TRUE(now.Kon == reference.Kon) << what << ": the account differs";
     EXPECT_TRUE(now.Dat == reference.Dat) << what << ": the due dates differ";
+    EXPECT_TRUE(now.KonBak == reference.KonBak) << what << ": the account's backup differs";
+    EXPECT_TRUE(now.DatBak == reference.DatBak) << what << ": the due dates' backup differs";
     EXPECT_EQ(now.Imported, reference.Imported) << what << ": the import list differs";
-    EXPECT_FALSE(s.FileExists(DebitIntentFileName("KONTO.KON"))) << what << ": the note is left";
-    if (s.FileExists("KONTO.IMP")) {
-        std::vector<uint8_t> imp = s.ReadFile("KONTO.IMP");
-        EXPECT_FALSE(ParseImportList({reinterpret_cast<const char*>(imp.data()), imp.size()}, now.Kon).Pending)
-            << what << ": the import is left unsettled";
+    if (::testing::Test::HasFailure()) return;
+    Restore();
+    PairState restored = State(s);
+    EXPECT_TRUE(restored.SameFiles({reference.KonBak, reference.DatBak, {}, {}})) << what << ": restored another state";
+    if (reference.KonBak == start.Kon) {
+        EXPECT_EQ(restored.Imported, start.Imported) << what << ": the restore brought another import list";
     }
+}
+
+// The start files and what the writer and the next user leave on them; the child's work
+// becomes the writer.
+std::pair<PairState, PairState> Uninterrupted(const Scenario& s, const PairWriter& w) {
+    ChildWork = w.Run;
+    w.Start(s);
+    PairState start = State(s);
+    w.Run();
+    w.Next();
+    return {start, State(s)};
 }
 
 // strace stops the child at the n-th call of each system call in turn, so the kill lands
@@ -238,18 +308,10 @@ void ExpectPair(const Scenario& s, const PairWriter& w, const Outcome& start, co
 void KillAtEachSystemCall(const PairWriter& w) {
     if (!StraceWorks()) GTEST_SKIP() << "strace is not installed";
     Scenario s;
-    ChildWork = w.Run;
-    auto startFiles = [&] {
-        WriteStartFiles(s);
-        if (w.MoreStartFiles) w.MoreStartFiles(s);
-    };
-    startFiles();
-    const Outcome start = Files(s);
-    w.Run();
-    const Outcome reference = Files(s);
-    ASSERT_FALSE(reference == start);
+    const auto [start, reference] = Uninterrupted(s, w);
+    ASSERT_FALSE(reference.SameFiles(start));
 
-    startFiles();
+    w.Start(s);
     std::string trace = s.Dir() + "/../" + fs::path(s.Dir()).filename().string() + ".trace";
     int status = 0;
     if (!PassUnderStrace({"-o", trace}, status)) GTEST_SKIP() << "strace cannot attach here";
@@ -257,9 +319,11 @@ void KillAtEachSystemCall(const PairWriter& w) {
     std::vector<std::string> calls = PassSyscalls(trace, seen);
     fs::remove(trace);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_GT(calls.size(), 20u);
-    EXPECT_TRUE(Files(s) == reference);
+    ASSERT_GT(calls.size(), 10u);
+    w.Next();
+    EXPECT_TRUE(State(s) == reference);
 
+    const std::map<std::string, int> before = seen;
     int killed = 0;
     for (size_t i = 0; i < calls.size(); ++i) {
         const std::string& name = calls[i];
@@ -267,11 +331,19 @@ void KillAtEachSystemCall(const PairWriter& w) {
         std::string what = "killed at system call " + std::to_string(i + 1) + " of " +
                            std::to_string(calls.size()) + " (" + name + " #" + std::to_string(nth) + ")";
         SCOPED_TRACE(what);
-        startFiles();
-        // getppid was called once before the writer.
-        ASSERT_TRUE(PassUnderStrace({"-o", "/dev/null", "-e", "trace=" + name, "-e",
-                                     "inject=" + name + ":signal=SIGKILL:when=" + std::to_string(nth)},
-                                    status));
+        // strace shows itself as the tracer a moment before it traces: a start read it did
+        // not see moves the kill one call on. Such a run is made again.
+        for (int attempt = 0;; ++attempt) {
+            w.Start(s);
+            ASSERT_TRUE(PassUnderStrace({"-o", trace, "-e", "trace=" + name + ",getppid", "-e",
+                                         "inject=" + name + ":signal=SIGKILL:when=" + std::to_string(nth)},
+                                        status));
+            auto expected = before.find(name);
+            bool aligned = TracedBeforeMarker(trace, name) == (expected == before.end() ? 0 : expected->second);
+            fs::remove(trace);
+            if (aligned) break;
+            ASSERT_LT(attempt, 10) << "strace never traced the start";
+        }
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child was not killed";
         ++killed;
         ExpectPair(s, w, start, reference, what);
@@ -280,6 +352,99 @@ void KillAtEachSystemCall(const PairWriter& w) {
     ChildWork = RunPass;
     EXPECT_EQ(killed, static_cast<int>(calls.size()));
     ::testing::Test::RecordProperty("kills", killed);
+}
+
+// How long one run of the child's work takes here (the middle of a few), to spread the kills
+// over it; 0 when no child could be started.
+long MedianRunMicros(const Scenario& s, void (*start)(const Scenario&)) {
+    std::vector<long> times;
+    int go[2];
+    int status = 0;
+    for (int i = 0; i < 5; ++i) {
+        start(s);
+        auto t0 = std::chrono::steady_clock::now();
+        pid_t child = StartPassChild(go);
+        if (child <= 0) return 0;
+        Release(go);
+        WaitFor(child, &status, 0);
+        times.push_back(static_cast<long>(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count()));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The child's work started and killed after `us` microseconds; true when the kill ended it.
+bool KilledAfter(long us) {
+    int go[2];
+    pid_t child = StartPassChild(go);
+    if (child <= 0) return false;
+    Release(go);
+    usleep(static_cast<useconds_t>(us));
+    kill(child, SIGKILL);
+    int status = 0;
+    WaitFor(child, &status, 0);
+    return WIFSIGNALED(status);
+}
+
+// Rounds of the writer, each killed after a random delay spread over its run, and the next
+// user after each.
+void KillAtRandomInstants(const PairWriter& w, int rounds) {
+    Scenario s;
+    const auto [start, reference] = Uninterrupted(s, w);
+    long runUs = MedianRunMicros(s, w.Start);
+    ASSERT_GT(runUs, 0);
+    std::random_device seedSource;
+    unsigned seed = seedSource();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<long> delay(0, runUs + runUs / 4);
+    int kills = 0;
+    for (int round = 0; round < rounds; ++round) {
+        w.Start(s);
+        kills += KilledAfter(delay(random));
+        ExpectPair(s, w, start, reference, "round " + std::to_string(round));
+        if (::testing::Test::HasFailure()) break;
+    }
+    ChildWork = RunPass;
+    ::testing::Test::RecordProperty("kills", kills);
+}
+
+// What a debiting killed by the earlier version between its account save and its standing
+// orders' backup leaves: the account booked, its backup the account before, the old due
+// dates without a backup, and the note.
+void WriteKilledDebiting(const Scenario& s, bool brokenNumber) {
+    WriteStartFiles(s);
+    if (brokenNumber) {
+        std::vector<uint8_t> kon = s.ReadFile("KONTO.KON");
+        kon[BookingRecordSize] = 9;        // NR of booking 2
+        s.WriteFile("KONTO.KON", kon);
+    }
+    std::vector<uint8_t> before = s.ReadFile("KONTO.KON"), dat = s.ReadFile("KONTO.DAT");
+    RunPass();
+    std::vector<uint8_t> booked = s.ReadFile("KONTO.KON"), due = s.ReadFile("KONTO.DAT");
+    for (const auto& entry : fs::directory_iterator(s.Dir())) fs::remove(entry.path());
+    s.WriteFile("KONTO.KON", booked);
+    s.WriteFile(".KONTO.KON.bak", before);
+    s.WriteFile("KONTO.DAT", dat);
+    s.WriteFile(DebitIntentFileName("KONTO.KON"), EncodeDebitIntent(booked, due));
+}
+
+// Two saved states: the account and its due dates before and after a pass, with the pass's
+// backups.
+void WriteRestorable(const Scenario& s) {
+    WriteStartFiles(s);
+    RunPass();
+}
+
+void SettleByLock() {
+    ASSERT_TRUE(LockAccount("KONTO.KON"));
+    UnlockAccount();
+}
+
+void Repair() {
+    std::ostringstream out, err;
+    RunCompanion({"--check", "KONTO", "--repair"}, out, err, PackDate(1995, 4, 15));
 }
 
 void OpenAndLoad() {
@@ -317,13 +482,42 @@ TEST(DebitingKill, AKillAtEachSystemCallOfATwoFileSaveLeavesOneOfBothPairs) {
                           OpenAndLoad, true});
 }
 
-// An import of a bank statement: the bookings, the list of what was booked and, on this first
-// import, the statement's account in the standing-order file. A kill leaves nothing booked twice
-// or lost and nothing marked seen that was not booked.
+// --restore exchanges two files and their backups: after a kill and whoever locks the account
+// next, both files and both backups are the old ones or the restored ones.
+TEST(DebitingKill, AKillAtEachSystemCallOfTheRestoreLeavesOneOfBothPairs) {
+    KillAtEachSystemCall({Restore, SettleByLock, true, WriteRestorable});
+}
+
+TEST(DebitingKill, RandomKillsOfTheRestoreLeaveOneOfBothPairs) {
+    KillAtRandomInstants({Restore, SettleByLock, true, WriteRestorable}, 60);
+}
+
+// The pass that settles the note of a killed debiting, itself killed: the next pass still
+// books every period once, and the backups are those of an uninterrupted debiting.
+TEST(DebitingKill, AKillAtEachSystemCallOfTheSettlingLeavesTheDebitingsPair) {
+    KillAtEachSystemCall({OpenAndLoad, RunPass, false, [](const Scenario& s) { WriteKilledDebiting(s, false); }});
+}
+
+TEST(DebitingKill, RandomKillsOfTheSettlingLeaveTheDebitingsPair) {
+    KillAtRandomInstants({OpenAndLoad, RunPass, false, [](const Scenario& s) { WriteKilledDebiting(s, false); }}, 60);
+}
+
+// --repair after a killed debiting settles the note first; killed itself, the next pass and
+// repair still leave every period booked once (never rent and salary twice).
+TEST(DebitingKill, AKillAtEachSystemCallOfARepairAfterAKilledDebitingBooksEveryPeriodOnce) {
+    KillAtEachSystemCall({Repair,
+                          [] {
+                              RunPass();
+                              Repair();
+                          },
+                          false, [](const Scenario& s) { WriteKilledDebiting(s, true); }});
+}
+
 // The start of an import: the account in EUR, a statement of a transfer and two equal card
 // payments beside it; `bound`: the statements' account known already, so the import leaves
 // the standing-order file as it is.
 void ImportStartFiles(const Scenario& s, bool bound) {
+    WriteStartFiles(s);
     std::vector<uint8_t> dat = s.ReadFile("KONTO.DAT");
     StandingOrderEntry first = DatSlot(dat, 1);
     SetAccountCurrency(first, "EUR");
@@ -339,23 +533,21 @@ void ImportStartFiles(const Scenario& s, bool bound) {
     s.WriteFile("auszug.sta", std::vector<uint8_t>(statement.begin(), statement.end()));
 }
 
-void Companion(std::vector<std::string> args) {
+void Import() {
     std::ostringstream out, err;
-    RunCompanion(args, out, err, PackDate(1995, 4, 15));
+    RunCompanion({"--import", "KONTO", "auszug.sta", "--yes"}, out, err, PackDate(1995, 4, 15));
 }
-
-void Import() { Companion({"--import", "KONTO", "auszug.sta", "--yes"}); }
 
 // The first import: the bookings, the list of what was booked and the statements' account in
 // the standing-order file. A kill leaves nothing booked twice or lost and nothing marked seen
 // that was not booked.
 TEST(DebitingKill, AKillAtEachSystemCallOfAnImportLeavesAccountAndListTogether) {
-    KillAtEachSystemCall({Import, OpenAndLoad, true, [](const Scenario& s) { ImportStartFiles(s, false); }});
+    KillAtEachSystemCall({Import, SettleByLock, true, [](const Scenario& s) { ImportStartFiles(s, false); }});
 }
 
 // --restore right after an import takes both back, at whatever instant it is killed.
 TEST(DebitingKill, AKillAtEachSystemCallOfARestoreAfterAnImportLeavesAccountAndListTogether) {
-    KillAtEachSystemCall({[] { Companion({"--restore", "KONTO"}); }, OpenAndLoad, true, [](const Scenario& s) {
+    KillAtEachSystemCall({Restore, SettleByLock, true, [](const Scenario& s) {
                               ImportStartFiles(s, true);
                               Import();
                           }});
@@ -367,23 +559,8 @@ TEST(DebitingKill, RandomKillsOfThePassAndOfItsSuccessorsBookEveryPeriodOnce) {
     Scenario s;
     Outcome reference = Reference(s);
 
-    // How long one pass takes here (the middle of a few), to spread the kills over it.
-    std::vector<long> times;
-    int go[2];
-    int status = 0;
-    pid_t child;
-    for (int i = 0; i < 5; ++i) {
-        WriteStartFiles(s);
-        auto t0 = std::chrono::steady_clock::now();
-        child = StartPassChild(go);
-        ASSERT_GT(child, 0);
-        Release(go);
-        WaitFor(child, &status, 0);
-        auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
-        times.push_back(static_cast<long>(us.count()));
-    }
-    std::sort(times.begin(), times.end());
-    long passUs = times[times.size() / 2];
+    long passUs = MedianRunMicros(s, WriteStartFiles);
+    ASSERT_GT(passUs, 0);
 
     std::random_device seedSource;
     unsigned seed = seedSource();
@@ -393,15 +570,7 @@ TEST(DebitingKill, RandomKillsOfThePassAndOfItsSuccessorsBookEveryPeriodOnce) {
     int kills = 0;
     for (int round = 0; round < 150; ++round) {
         WriteStartFiles(s);
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            child = StartPassChild(go);
-            ASSERT_GT(child, 0);
-            Release(go);
-            usleep(static_cast<useconds_t>(delay(random)));
-            kill(child, SIGKILL);
-            WaitFor(child, &status, 0);
-            if (WIFSIGNALED(status)) ++kills;
-        }
+        for (int attempt = 0; attempt < 2; ++attempt) kills += KilledAfter(delay(random));
         ExpectSettled(s, reference, "round " + std::to_string(round));
         if (::testing::Test::HasFailure()) break;
     }
@@ -453,4 +622,23 @@ TEST(DebitingKill, ALeftNoteIsSettledBeforeTheAccountIsWorkedOn) {
         EXPECT_FALSE(s.FileExists(DebitIntentFileName("KONTO.KON")));
         EXPECT_TRUE(s.ReadFile("KONTO.DAT") == (c.accountSaved ? reference.Dat : oldDat));
     }
+}
+
+// A note that cannot be settled (its standing orders cannot be written): the screen that would
+// write refuses, naming that file, and nothing is written; the bookings still show.
+TEST(DebitingKill, ANoteThatCannotBeSettledRefusesTheScreenNamingTheFile) {
+    Scenario s;
+    WriteKilledDebiting(s, false);
+    const PairState before = State(s);
+    SetFileFaultHook([](const char*, const std::string& name) { return name.find("KONTO.DAT") != std::string::npos ? 150 : 0; });
+    s.Start({"KONTO"});
+    s.WaitIdle();
+    s.Pick(2, 2);                          // Einlesen
+    s.WaitIdle();
+    EXPECT_TRUE(s.AnyRowContains("Ein unterbrochenes Speichern bleibt offen")) << s.Dump();
+    EXPECT_TRUE(s.AnyRowContains("- KONTO.DAT l\x84\xe1t sich nicht schreiben")) << s.Dump();
+    SetFileFaultHook(nullptr);
+    EXPECT_FALSE(s.Ended());
+    EXPECT_TRUE(State(s) == before);
+    EXPECT_TRUE(s.FileExists(DebitIntentFileName("KONTO.KON")));
 }

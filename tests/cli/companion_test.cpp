@@ -1,6 +1,7 @@
 #include "cli/companion.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <clocale>
@@ -596,6 +597,8 @@ TEST(Companion, TheNoteOfAKilledPassCountsForTheReports) {
 
 // Whatever the screens save after a debiting, the two backups stay one state: after a
 // restore every due period is either booked or still due, never both and never neither.
+// A screen left without a change saves nothing, so the backups keep the state before the
+// debiting.
 TEST(Companion, RestoreAfterTheScreensSavedKeepsBookingsAndDueDatesTogether) {
     const size_t periods = 9, salary = Salary.size();
     struct Case {
@@ -604,8 +607,8 @@ TEST(Companion, RestoreAfterTheScreensSavedKeepsBookingsAndDueDatesTogether) {
         int Heading, Item;
         size_t BookedAfterRestore;
     } cases[] = {
-        {"entry opened (it books) and left", false, 2, 2, periods},
-        {"--book-due, then the entry opened and left", true, 2, 2, periods},
+        {"entry opened (it books) and left", false, 2, 2, 0},
+        {"--book-due, then the entry opened and left", true, 2, 2, 0},
         {"--book-due, then the standing-order editor opened and left", true, 3, 1, 0},
     };
     for (const Case& c : cases) {
@@ -656,6 +659,11 @@ TEST(Companion, RestoreUndoesABookDueAndASecondRestoreRedoesIt) {
     Result undo = Companion({"--restore", "KONTO"});
     EXPECT_EQ(undo.Code, 0) << undo.Err;
     EXPECT_NE(undo.Out.find("Tausche KONTO.KON gegen die Sicherung"), std::string::npos) << undo.Out;
+    // Which state comes back, and the one it replaces.
+    EXPECT_NE(undo.Out.find(": 2 Buchungen, Kontostand 4982.00 DM\nJetzt     11 Buchungen, Kontostand "),
+              std::string::npos)
+        << undo.Out;
+    EXPECT_NE(undo.Out.find("Sicherung vom "), std::string::npos) << undo.Out;
     EXPECT_EQ(s.ReadFile("KONTO.KON"), Kon(Salary));
     EXPECT_EQ(s.ReadFile("KONTO.DAT"), Dat(Overdue));
     EXPECT_EQ(Companion({"--restore", "KONTO"}).Code, 0);
@@ -692,4 +700,164 @@ TEST(Companion, TwoDigitYearsGetTheirCenturyInEveryOutput) {
         EXPECT_NE(out({"--export", "journal", "KONTO"}).find(std::string("\n") + c.year + "-" + c.month + "-" + c.day + " * "),
                   std::string::npos);
     }
+}
+
+namespace {
+// Runs the command as a user who is not root (the files given to that user), so that a file's
+// permissions count; -1 when there is no such user to be.
+Result AsAnotherUser(const Scenario& s, const std::vector<std::string>& args) {
+    int out[2];
+    if (pipe(out) != 0) return {};
+    pid_t child = fork();
+    if (child == 0) {
+        close(out[0]);
+        if (getuid() == 0) {
+            for (const auto& e : fs::recursive_directory_iterator(s.Dir()))
+                if (lchown(e.path().c_str(), 65534, 65534) != 0) _exit(100);
+            if (chown(s.Dir().c_str(), 65534, 65534) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+        }
+        Result r = Companion(args);
+        std::string text = r.Out + '\0' + r.Err;
+        if (write(out[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) _exit(101);
+        _exit(r.Code);
+    }
+    close(out[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) >= 100) return {};
+    size_t nul = text.find('\0');
+    return {WEXITSTATUS(status), text.substr(0, nul), nul == std::string::npos ? "" : text.substr(nul + 1)};
+}
+}  // namespace
+
+// A standing-order file that cannot be written is found before anything is booked, and the
+// refusal names it; --check then does not promise that an interrupted debiting will be done.
+TEST(Companion, AReadOnlyStandingOrderFileIsRefusedBeforeAnyWrite) {
+    Scenario s;
+    s.WriteFile("KONTO.KON", Kon(Salary));
+    s.WriteFile("KONTO.DAT", Dat(Overdue));
+    chmod(s.Path("KONTO.DAT").c_str(), 0444);
+    auto before = Snapshot(s);
+    Result r = AsAnotherUser(s, {"--book-due", "KONTO"});
+    if (r.Code == -1) GTEST_SKIP() << "no other user to be";
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_NE(r.Err.find("KONTO.DAT: Zugriff verweigert"), std::string::npos) << r.Err;
+    EXPECT_EQ(Snapshot(s), before);
+
+    s.WriteFile("fertig.kon", Kon(Salary));
+    s.WriteFile("fertig.dat", Dat(Overdue));
+    ASSERT_EQ(Companion({"--book-due", "fertig"}).Code, 0);
+    s.WriteFile("KONTO.KON", s.ReadFile("fertig.kon"));
+    s.WriteFile("KONTO.DAT.neu", EncodeDebitIntent(s.ReadFile("fertig.kon"), s.ReadFile("fertig.dat")));
+    Result check = AsAnotherUser(s, {"--check", "KONTO"});
+    EXPECT_EQ(check.Out.find("abgeschlossen."), std::string::npos) << check.Out;
+    EXPECT_NE(check.Out.find("nicht abschlie\xC3\x9F" "en: KONTO.DAT"), std::string::npos) << check.Out;
+}
+
+// --restore finds the backup of an account that is gone with the name in any case.
+TEST(Companion, RestoreFindsTheBackupWithoutRegardToCase) {
+    Scenario s;
+    s.WriteFile(".KONTO.KON.bak", Kon(Salary));
+    s.WriteFile(".KONTO.DAT.bak", Dat(Overdue));
+    Result r = Companion({"--restore", "konto"});
+    EXPECT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(s.ReadFile("KONTO.KON"), Kon(Salary));
+    EXPECT_EQ(s.ReadFile("KONTO.DAT"), Dat(Overdue));
+}
+
+namespace {
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+}  // namespace
+
+// Where an export may go: a regular file gets the list (a new one as private as the account,
+// an old one keeps its mode); a link planted in a shared sticky directory, a FIFO, a device and
+// the account's own backups and note are refused and stay as they were; our own descriptors
+// (/dev/fd/N, /dev/stdout) are written into.
+TEST(Companion, ExportTargets) {
+    Scenario s;
+    s.WriteFile("KONTO.KON", Kon(Three));
+    s.WriteFile("KONTO.DAT", Dat(Overdue));
+    chmod(s.Path("KONTO.KON").c_str(), 0600);
+    const bool root = geteuid() == 0;
+    fs::create_directory(s.Path("tmp"));
+    chmod(s.Path("tmp").c_str(), 01777);
+    s.WriteFile("tmp/opfer", {'x'});
+    fs::create_symlink(s.Path("tmp/opfer"), s.Path("tmp/fremd.csv"));
+    bool planted = root && lchown(s.Path("tmp/fremd.csv").c_str(), 65534, 65534) == 0;
+    s.WriteFile("tmp/mein", {'x'});
+    fs::create_symlink(s.Path("tmp/mein"), s.Path("tmp/eigen.csv"));
+    ASSERT_EQ(mkfifo(s.Path("fifo.csv").c_str(), 0644), 0);
+    bool device = mknod(s.Path("voll.csv").c_str(), S_IFCHR | 0644, makedev(1, 7)) == 0;
+    s.WriteFile("alt.csv", {'a'});
+    chmod(s.Path("alt.csv").c_str(), 0640);
+    ASSERT_EQ(Companion({"--book-due", "KONTO"}).Code, 0);  // a backup pair to protect
+    s.WriteFile("KONTO.DAT.neu", {'n'});
+    const std::string list = Companion({"--export", "csv", "KONTO"}).Out;
+    const std::vector<uint8_t> listBytes(list.begin(), list.end());
+
+    enum Want { Written, Refused };
+    struct Case { const char* name; std::string target; bool runs; Want want; std::string written; mode_t mode; };
+    const Case cases[] = {
+        {"a new file takes the account's mode", "neu.csv", true, Written, "neu.csv", 0600},
+        {"an old file keeps its mode", "alt.csv", true, Written, "alt.csv", 0640},
+        {"our own link in the shared directory", "tmp/eigen.csv", true, Written, "tmp/mein", 0},
+        {"another user's link there", "tmp/fremd.csv", planted, Refused, "", 0},
+        {"a FIFO", "fifo.csv", true, Refused, "", 0},
+        {"a character device", "voll.csv", device, Refused, "", 0},
+        {"the account's backup", ".KONTO.KON.bak", true, Refused, "", 0},
+        {"the standing orders' backup in another case", ".konto.dat.bak", true, Refused, "", 0},
+        {"the note", "KONTO.DAT.neu", true, Refused, "", 0},
+    };
+    for (const Case& c : cases) {
+        if (!c.runs) continue;                 // needs root: a foreign owner, mknod
+        SCOPED_TRACE(c.name);
+        auto before = Snapshot(s);
+        mode_t typeBefore = ModeOf(s.Path(c.target)) & S_IFMT;
+        Result r = Companion({"--export", "csv", "KONTO", c.target});
+        if (c.want == Refused) {
+            EXPECT_EQ(r.Code, 1);
+            EXPECT_NE(r.Err.find(c.target), std::string::npos) << r.Err;
+            EXPECT_EQ(Snapshot(s), before);
+            EXPECT_EQ(ModeOf(s.Path(c.target)) & S_IFMT, typeBefore) << "still what it was";
+            continue;
+        }
+        ASSERT_EQ(r.Code, 0) << r.Err;
+        EXPECT_EQ(s.ReadFile(c.written), listBytes);
+        if (c.mode) {
+            EXPECT_EQ(ModeOf(s.Path(c.written)) & 07777, c.mode);
+        }
+        EXPECT_TRUE(fs::is_symlink(s.Path(c.target)) || fs::is_regular_file(s.Path(c.target)));
+    }
+    if (planted) {
+        EXPECT_EQ(s.ReadFile("tmp/opfer"), std::vector<uint8_t>{'x'});
+    }
+    if (!planted || !device) std::cout << "note: not root, the foreign link and the device were left out\n";
+
+    // Our own descriptors: a pipe through /dev/fd/N, and standard output in a child.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        dup2(fds[1], 1);
+        Result viaFd = Companion({"--export", "csv", "KONTO", "/dev/fd/" + std::to_string(fds[1])});
+        Result viaStdout = Companion({"--export", "csv", "KONTO", "/dev/stdout"});
+        _exit(viaFd.Code == 0 && viaStdout.Code == 0 ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string piped;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) piped.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(piped, list + list);
 }

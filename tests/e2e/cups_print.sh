@@ -6,10 +6,10 @@ source "$(dirname "$0")/common.bash" || { echo "FAIL: no common.bash beside $0";
 
 PPD=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
 for tool in cupsd lpadmin lp lpstat pdftotext; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is missing (cups, poppler-utils)"; exit 77; }
+    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is missing (scripts/setup-deps print)"; exit 77; }
 done
 [ -e /usr/lib/cups/backend/cups-pdf ] && [ -f "$PPD" ] ||
-    { echo "SKIP: printer-driver-cups-pdf is not installed"; exit 77; }
+    { echo "SKIP: printer-driver-cups-pdf is not installed (scripts/setup-deps print)"; exit 77; }
 # The cups-pdf backend runs only under a scheduler started by root.
 [ "$(id -u)" = 0 ] || { echo "SKIP: a scheduler with cups-pdf needs root"; exit 77; }
 id lp >/dev/null 2>&1 || { echo "SKIP: no user lp for the filters"; exit 77; }

@@ -214,6 +214,22 @@ TEST(Files, APipeIsRefusedWithoutWaitingForAWriter) {
     Unlock(lock);
 }
 
+// Whatever writer calls it, a save never renames over a FIFO, and the check names why.
+TEST(Files, ASaveNeverReplacesWhatIsNoRegularFile) {
+    Scenario s;
+    ASSERT_EQ(mkfifo(s.Path("PIPE.TXT").c_str(), 0644), 0);
+    fs::create_directory(s.Path("ORDNER"));
+    EXPECT_EQ(ReplaceFile("PIPE.TXT", Pattern(5, 1)).code, 5);
+    EXPECT_TRUE(fs::is_fifo(s.Path("PIPE.TXT")));
+    EXPECT_STREQ(CheckWriteTarget("PIPE.TXT").Refused, "Keine gew\x94hnliche Datei");
+    EXPECT_STREQ(CheckWriteTarget("ORDNER").Refused, "Ist ein Verzeichnis");
+    EXPECT_TRUE(CheckWriteTarget("NEU.TXT"));
+    // Only with `descriptors` does /dev/stderr name our descriptor.
+    EXPECT_EQ(CheckWriteTarget("/dev/stderr", true).Descriptor, 2);
+    EXPECT_EQ(CheckWriteTarget("/dev/stderr").Descriptor, -1);
+    EXPECT_TRUE(HiddenFiles(s).empty());
+}
+
 // One wording per code for every box that tells it, short enough for the narrowest of them.
 TEST(IoErrorText, EveryCodeHasAWordingOfItsOwnThatFitsTheBoxes) {
     for (int code : {2, 3, 5, 32, 100, 101, 103, 106, 150, 200, 205}) {

@@ -144,6 +144,26 @@ TEST(Export, UmlautsAreWrittenAsTheLocaleWritesText) {
     EXPECT_EQ(file.back(), '\n');
 }
 
+// The list is as private as the account; a FIFO at its name is told and stays a FIFO.
+TEST(Export, ANewListTakesTheAccountsModeAndNoFifoIsReplaced) {
+    Scenario s;
+    StartOn(s, NumberedBookings(2));
+    chmod(s.Path("KONTO.KON").c_str(), 0600);
+    PickPrint(s, 2, 3);
+    s.WaitIdle();
+    struct stat st {};
+    ASSERT_EQ(stat(s.Path("KONTO.TXT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    ASSERT_EQ(unlink(s.Path("KONTO.TXT").c_str()), 0);
+    ASSERT_EQ(mkfifo(s.Path("KONTO.TXT").c_str(), 0644), 0);
+    PickPrint(s, 2, 3);
+    s.WaitIdle();
+    EXPECT_TRUE(s.AnyRowContains("Keine gew\x94hnliche Datei")) << s.Dump();
+    ASSERT_EQ(lstat(s.Path("KONTO.TXT").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST(Export, DialogPlacesAndRefusesToBelowFrom) {
     Scenario s;
     StartOn(s, NumberedBookings(12));
