@@ -3,27 +3,18 @@
 #include <atomic>
 #include "import/booking_text.h"
 #include "support/fixtures.h"
+#include "support/statement_entries.h"
 #include "support/scenario.h"
 
 namespace {
-StatementEntry Entry(int day, int64_t cents, const std::string& ref, const std::string& name, const std::string& text) {
-    StatementEntry e;
-    e.BookingDate = PackDate(2027, 1, static_cast<uint32_t>(day));
-    e.Cents = cents;
-    e.BankRef = ref;
-    e.CounterpartyName = name;
-    e.Remittance = text;
-    return e;
-}
-
 // Three new entries, one seen before; slot 5 books the electricity.
 struct Fixture {
     std::vector<Statement> Statements{1};
     std::vector<ImportRow> Rows;
     Fixture() {
-        Statements[0].Entries = {Entry(2, -8950, "R1", "Stadtwerke Nord GmbH", "Abschlag Strom"),
-                                 Entry(3, 250000, "R2", "Arbeitgeber AG", "Gehalt"),
-                                 Entry(4, -320, "R3", "Baeckerei", "Karte"), Entry(5, -1200, "R4", "Kino", "Karten")};
+        Statements[0].Entries = {JanuaryEntry(2, -8950, "R1", "Stadtwerke Nord GmbH", "Abschlag Strom"),
+                                 JanuaryEntry(3, 250000, "R2", "Arbeitgeber AG", "Gehalt"),
+                                 JanuaryEntry(4, -320, "R3", "Baeckerei", "Karte"), JanuaryEntry(5, -1200, "R4", "Kino", "Karten")};
         ImportList list;
         list.Seen[DuplicateKey(Statements[0].Entries[2])] = 1;
         std::array<StandingOrderEntry, StandingOrderSlots> slots{};

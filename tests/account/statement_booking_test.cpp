@@ -4,17 +4,12 @@
 #include "account/import_list.h"
 #include "import/booking_text.h"
 #include "support/fixtures.h"
+#include "support/statement_entries.h"
 
 namespace {
 StatementEntry Entry(int day, int64_t cents, const std::string& ref, const std::string& name = "Stadtwerke Nord GmbH",
                      const std::string& text = "Abschlag") {
-    StatementEntry e;
-    e.BookingDate = PackDate(2027, 1, static_cast<uint32_t>(day));
-    e.Cents = cents;
-    e.BankRef = ref;
-    e.CounterpartyName = name;
-    e.Remittance = text;
-    return e;
+    return JanuaryEntry(day, cents, ref, name, text);
 }
 
 // Two card payments of 3,20 on one day: no bank reference, the same text.
