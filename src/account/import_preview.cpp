@@ -73,12 +73,13 @@ void DrawStatus(const Preview& p) {
     WriteAtAttr(49, StatusRow, LineAttr, Padded(" " + Choices, 31));
 }
 
-void DrawScreen(const Preview& p, const std::string& accountFile) {
+void DrawScreen(const Preview& p, const std::string& accountFile, const std::string& note) {
     OpenDialogWindow({.X1 = 1, .Y1 = 1, .X2 = 80, .Y2 = 25, .Fg = 15, .Bg = 1, .Border = 2,
                       .Title = "M/ \xAF Kontoauszug einlesen: " + accountFile + " \xAE "});
     WriteAtAttr(ListX1, 2, HeadAttr, Padded(" An  Datum     Verwendungszweck                Betrag  Zustand", 78));
     WriteAtAttr(ListX1, 3, LineAttr, std::string(78, '\xC4'));
     WriteAtAttr(ListX1, 22, LineAttr, std::string(78, '\xC4'));
+    if (!note.empty()) WriteAtAttr(ListX1 + 1, 22, 0x1E, " " + note.substr(0, 74) + " ");
     WriteAtAttr(ListX1, HelpRow, HeadAttr,
                 Padded(" Leertaste an/aus  Return Text  Tab Auswahl  F10 Buchen  Esc ohne Buchen", 78));
     DrawList(p);
@@ -139,10 +140,11 @@ bool MayBook(const Preview& p) {
 }
 }  // namespace
 
-bool RunImportPreview(std::vector<ImportRow>& rows, const std::string& accountFile, int room) {
+bool RunImportPreview(std::vector<ImportRow>& rows, const std::string& accountFile, int room,
+                      const std::string& note) {
     Preview p{rows, room};
     CursorOff();
-    DrawScreen(p, accountFile);
+    DrawScreen(p, accountFile, note);
     bool book = false;
     for (bool done = false; !done;) {
         KeyPress key = ReadKeyMouseAsKeys();

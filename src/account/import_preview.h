@@ -11,5 +11,7 @@
 #include "account/statement_booking.h"
 
 // True when the ticked rows are to be booked; `room` is how many bookings the account takes.
-// Texts the user changes are marked TextEdited.
-bool RunImportPreview(std::vector<ImportRow>& rows, const std::string& accountFile, int room);
+// Texts the user changes are marked TextEdited. `note` (cp437), when not empty, stands above
+// the status line: what the checks before found.
+bool RunImportPreview(std::vector<ImportRow>& rows, const std::string& accountFile, int room,
+                      const std::string& note = "");

@@ -162,15 +162,41 @@ std::string ForeignCurrency(const Files& files, const std::string& own) {
     return "";
 }
 
+// Each statement whose entries are all new continues the book: its opening balance should be
+// the book's balance before it. Says where it is not; gives the first such note for the preview.
+std::string OpeningBalances(const Io& io, const Files& files, const std::vector<ImportRow>& rows, int64_t balance,
+                            const std::string& currency) {
+    std::string first;
+    for (const Statement& s : files.Statements) {
+        bool continues = true;
+        int64_t moves = 0;
+        for (const ImportRow& r : rows)
+            if (r.From == &s) {
+                continues = continues && r.State != EntryState::Seen;
+                if (r.Ticked) moves += r.Entry.Cents;
+            }
+        if (s.Opening.Present && continues && s.Opening.Cents != balance) {
+            io.Out << LocaleText("Achtung: " + s.Source + " beginnt mit " + Money(s.Opening.Cents) + " " + currency +
+                                 ", das Buch steht davor auf " + Money(balance) + " " + currency + ".")
+                   << "\n";
+            if (first.empty())
+                first = "Achtung: Anfangssaldo " + Money(s.Opening.Cents) + ", das Buch davor " + Money(balance);
+        }
+        balance += moves;
+    }
+    return first;
+}
+
 // The full-screen preview on the terminal, given back before anything is printed.
-bool Preview(const Io& io, std::vector<ImportRow>& rows, const CliAccount& a, bool& book, int& exitCode) {
+bool Preview(const Io& io, std::vector<ImportRow>& rows, const CliAccount& a, const std::string& note, bool& book,
+             int& exitCode) {
     std::string error;
     Backend* terminal = StartTerminal(error);
     if (!terminal) {
         exitCode = Fail(io, Utf8ToCp437(error) + " (ohne Vorschau: --yes)");
         return false;
     }
-    book = RunImportPreview(rows, a.File, BookingCapacity - static_cast<int>(a.Records.size()));
+    book = RunImportPreview(rows, a.File, BookingCapacity - static_cast<int>(a.Records.size()), note);
     terminal->Shutdown();
     return true;
 }
@@ -215,9 +241,11 @@ int Import(const Io& io, const Request& q) {
                             "); nichts gebucht");
 
     std::vector<ImportRow> rows = PlanImport(files.Statements, a.Records, list, SlotTable());
+    LoadBookingsFrom(a.Bytes);
+    std::string openingNote = OpeningBalances(io, files, rows, CentsOf(LastBalance()), own);
     if (io.Terminal && !q.Yes && !q.DryRun && !rows.empty()) {
         bool book = false;
-        if (!Preview(io, rows, a, book, exitCode)) return exitCode;
+        if (!Preview(io, rows, a, openingNote, book, exitCode)) return exitCode;
         if (!book) {
             io.Out << LocaleText("Nichts gebucht.") << "\n";
             return 0;
@@ -235,29 +263,13 @@ int Import(const Io& io, const Request& q) {
                             " neue, Platz f\x81r " + std::to_string(room) +
                             "; nichts gebucht (ein Folgekonto: finoza --follow-on " + q.Words[0] + ")");
 
-    // The book's balance before each statement whose entries are all new: it should be the
-    // bank's opening balance.
-    LoadBookingsFrom(a.Bytes);
-    int64_t balance = CentsOf(LastBalance());
-    for (const Statement& s : files.Statements) {
-        bool continues = true;
-        int64_t moves = 0;
-        for (const ImportRow& r : rows)
-            if (r.From == &s) {
-                continues = continues && r.State != EntryState::Seen;
-                if (r.Ticked) moves += r.Entry.Cents;
-            }
-        if (s.Opening.Present && continues && s.Opening.Cents != balance)
-            io.Out << LocaleText("Achtung: " + s.Source + " beginnt mit " + Money(s.Opening.Cents) + " " + own +
-                                 ", das Buch steht davor auf " + Money(balance) + " " + own + ".")
-                   << "\n";
-        balance += moves;
-    }
-
     if (q.DryRun) {
         io.Out << LocaleText("Probelauf, nichts geschrieben:") << "\n";
         PrintRows(io, rows);
     }
+    int64_t balance = CentsOf(LastBalance());
+    for (const ImportRow& r : rows)
+        if (r.Ticked) balance += r.Entry.Cents;
     std::vector<PlannedBooking> planned = BookingsOf(rows);
     if (!q.DryRun && !planned.empty()) {
         AppendBookings(planned);
