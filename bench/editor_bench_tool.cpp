@@ -1,8 +1,9 @@
 // The text editor against the Debian editors in a pseudo-terminal (xterm-256color, 80x25):
 // files of 10 000, 100 000 and 1 000 000 lines of 1-200 printable characters, CR LF between
-// lines. For each editor found: load to the first full frame, peak memory (VmHWM), the jump
-// to the end of the text, PgDn and a typed character at the start and at the end, and a
-// find that finds nothing. Prints one table per size and our figures as ratios to each peer.
+// lines (LF with EDITOR_BENCH_EOL=lf). For each editor found: load to the first full frame,
+// peak memory (VmHWM), the jump to the end of the text (where ours must show the file's line
+// count), PgDn and a typed character at the start and at the end, and a find that finds
+// nothing. Prints one table per size and our figures as ratios to each peer.
 // Usage: editor_bench_tool FINOZA [LINES...]   (EDITOR_BENCH_ONLY=name measures that one alone)
 #include <signal.h>
 #include <chrono>
@@ -32,6 +33,7 @@ struct Editor {
     std::string End, PgDn, PgUp, Type;     // keys
     std::string Start;                     // to the start of the text, where the find begins
     std::string FindStart, FindLastKey, NotFoundMark;
+    std::string EndMark = {};               // in the answer to the jump to the end; "%n": the line count
 };
 
 struct Result {
@@ -69,7 +71,12 @@ Result Measure(const Editor& e, const std::string& file, long lines) {
         r.HwmMb = static_cast<double>(VmHwmKb(c.Pid)) / 1024.0;
         r.PgDnStartMs = Answer(c, e.PgDn);
         r.TypeStartMs = Answer(c, e.Type);
+        size_t beforeEnd = c.Output.size();
         r.EndMs = Answer(c, e.End);
+        std::string endMark = e.EndMark;
+        if (size_t at = endMark.find("%n"); at != std::string::npos) endMark.replace(at, 2, std::to_string(lines));
+        if (!endMark.empty() && c.Output.find(endMark, beforeEnd) == std::string::npos)
+            std::fprintf(stderr, "%s: no '%s' after the jump to the end\n", e.Name.c_str(), endMark.c_str());
         r.PgUpEndMs = Answer(c, e.PgUp);
         r.PgDnEndMs = Answer(c, e.PgDn);
         r.TypeEndMs = Answer(c, e.Type);
@@ -93,6 +100,8 @@ Result Measure(const Editor& e, const std::string& file, long lines) {
 
 std::string MakeFile(const std::string& dir, long lines) {
     std::string name = dir + "/l" + std::to_string(lines) + ".txt";
+    const char* kind = getenv("EDITOR_BENCH_EOL");
+    const std::string eol = kind && std::string(kind) == "lf" ? "\n" : "\r\n";
     std::mt19937 rng(12345);
     std::uniform_int_distribution<int> length(1, 200), ch(32, 126), first(33, 126);
     std::string text;
@@ -101,7 +110,7 @@ std::string MakeFile(const std::string& dir, long lines) {
         int n = length(rng);
         text += static_cast<char>(first(rng));
         for (int k = 1; k < n; ++k) text += static_cast<char>(ch(rng));
-        text += "\r\n";
+        if (i + 1 < lines) text += eol;     // between lines: the last one is line `lines`
     }
     std::ofstream(name, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
     return name;
@@ -127,7 +136,7 @@ int main(int argc, char** argv) {
 
     const std::string ctrlPgDn = "\x1b[6;5~", pgDn = "\x1b[6~", pgUp = "\x1b[5~";
     Editor finoza{"finoza", {argv[1]}, nullptr, "Spalte", ctrlPgDn, pgDn, pgUp, "x", "\x1b[5;5~",
-                  "\x11" "fnirgends\r", "\r", "nicht gefunden"};
+                  "\x11" "fnirgends\r", "\r", "nicht gefunden", "%n"};
     // Diverses → Editor, the name, and the clock starts with the Enter that loads it.
     finoza.OpensFile = [](Child& c, const std::string& file, Clock::time_point& t0) {
         if (!ReadUntilText(c, "Version 1.5", 10000)) return false;

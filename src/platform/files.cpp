@@ -84,6 +84,7 @@ const char* IoErrorText(int code) {
     case 106: return "Ung\x81ltiges Zahlenformat";
     case 150: return "Datentr\x84ger schreibgesch\x81tzt";
     case 200: return "Division durch Null";
+    case 203: return "Speicher voll";          // a failed allocation
     case 205: return "Gleitkomma-\x9A""berlauf";
     default: return "Ein-/Ausgabefehler";
     }

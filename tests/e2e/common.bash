@@ -57,8 +57,8 @@ fake_clock() {
                 ASAN_OPTIONS=verify_asan_link_order=0)
 }
 
-# start_program [VAR=value ...]: runs the binary in a fresh pane; the environment words apply
-# to it only. E2E_CWD, when set, is the directory it starts in; E2E_ARGS are its arguments.
+# start_program [VAR=value ...] [COMMAND ARGS... --]: runs the binary in a fresh pane (through
+# COMMAND, such as prlimit, when given); the environment words apply to it only. E2E_CWD, when set, is the directory it starts in; E2E_ARGS are its arguments.
 start_program() {
     local envs
     envs=$(printf '%q ' TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 "$@")

@@ -65,6 +65,24 @@ editor_closed() { ! screen_has "TextEditor"; }
 wait_until 5 editor_closed || fail "the editor did not close"
 [ "$(od -An -c "$E2E_DIR/work/brief.txt" | tr -d ' \n')" = 'HalloWelt\r\nTab\there001\r\nHalloletzteZeile' ] ||
     fail "saved: $(od -c "$E2E_DIR/work/brief.txt")"
+
+# A Linux text file: LF line ends and UTF-8, shown line by line and saved back unchanged.
+printf 'Grüße aus Köln\nPreis: 5 €\n\nEnde\n' >"$E2E_DIR/work/linux.txt"
+cp "$E2E_DIR/work/linux.txt" "$E2E_DIR/linux.orig"
+keys Enter
+wait_for_text "Dateiname ==>"
+keys linux.txt Enter
+wait_for_text "Spalte"
+expect_cols 8 4 - "Grüße aus Köln "
+expect_cols 9 4 - "Preis: 5 ¿ "
+expect_cols 11 4 - "Ende "
+keys C-PgDn
+expect_cols 7 4 - "   Zeile 5    Spalte 1 "
+keys Escape
+wait_for_text "Speichern (J/N) ==>"
+keys j
+wait_until 5 editor_closed || fail "the editor did not close"
+cmp -s "$E2E_DIR/work/linux.txt" "$E2E_DIR/linux.orig" || fail "linux.txt changed: $(od -c "$E2E_DIR/work/linux.txt")"
 keys Escape
 sleep 0.2
 keys q

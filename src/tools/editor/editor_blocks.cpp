@@ -1,6 +1,6 @@
 #include "tools/editor/editor_blocks.h"
 #include <algorithm>
-#include "tools/editor/editor_commands.h"
+#include "tools/editor/editor_motions.h"
 #include "tools/editor/editor_view.h"
 #include "ui/editor_key.h"
 #include "ui/wordstar_keys.h"
@@ -8,6 +8,7 @@
 using namespace WordStar;
 
 namespace {
+bool EditAllowed = true;
 bool RedrawAfterInsert = true;
 
 // Columns [from, to) of a line, 1-based; parts beyond its end are empty.
@@ -45,7 +46,12 @@ BlockMark MarkPosition(const std::string& prompt, bool& cancelled) {
         case CtrlA: WordLeft(); break;
         case CtrlW: ScrollDown(); break;
         case CtrlZ: ScrollUp(); break;
-        case CtrlQ: QuickCommand(); break;
+        case CtrlQ:                       // only its moves: nothing is edited while marking
+            ShowPrefix("^Q");
+            s.Key = ReadEditorKey();
+            QuickMotion(CommandLetter(s.Key));
+            ShowPrefix("  ");
+            break;
         default: break;
         }
     } while (k != Enter && k != CtrlU);
@@ -53,13 +59,17 @@ BlockMark MarkPosition(const std::string& prompt, bool& cancelled) {
     return BlockMark{s.LineNo, s.Col, s.Row};
 }
 
+// A text of one line, in the form of the editor's text.
 EditorText OneLine(std::string_view line) {
     EditorText t;
+    CopyForm(t, *Editor().Text);
     uint32_t at = NoLine;
     InsertLineAfter(t, at, line);
     return t;
 }
 }  // namespace
+
+bool& EditCommandsAllowed() { return EditAllowed; }
 
 BlockMarks MarkBlock(int kind) {
     BlockMarks m;
@@ -88,6 +98,8 @@ EditorText CopyBlockText(const BlockMarks& m) {
     }
     last = LineCount(chain) - 1;
     InsertLineAfter(chain, last, Part(Line(m.End.LineNo), 1, m.End.Col));
+    // The copied lines keep their ends (the pieces of a long line stay one line).
+    for (uint32_t j = 0; j + 1 < LineCount(chain); ++j) SetEndOf(chain, j, EndOf(*Editor().Text, m.Begin.LineNo - 1 + j));
     return chain;
 }
 
@@ -102,12 +114,18 @@ void InsertText(EditorText& chain) {
         ShowLine(s.Row, s.Col, b);
         return;
     }
+    // Everything that needs memory comes before the text changes: when it fails, the text
+    // stays as it was.
     std::string tail = b.substr(at);
-    b = Cut(b.substr(0, at) + std::string(LineView(chain, 0)));
+    std::string head = Cut(b.substr(0, at) + std::string(LineView(chain, 0)));
     uint32_t lastIndex = LineCount(chain) - 1;
     SetLineText(chain, lastIndex, Cut(std::string(LineView(chain, lastIndex)) + tail));
+    LineEnd firstEnd = EndOf(chain, 0);
+    SetEndOf(chain, lastIndex, EndOf(*s.Text, CurIndex()));   // the tail keeps the line's end
     DeleteLine(chain, 0);
     InsertLines(*s.Text, CurIndex() + 1, chain);
+    SetEndOf(*s.Text, CurIndex(), firstEnd);
+    b = std::move(head);
     if (RedrawAfterInsert) {
         StoreLine();
         RedrawFrom(s.Row, CurIndex());
@@ -126,8 +144,10 @@ void DeleteBlock() {
             ShowLine(s.Row, s.Col, b);
         } else {
             std::string joined = Cut(Part(Line(m.Begin.LineNo), 1, m.Begin.Col) + From(Line(m.End.LineNo), m.End.Col));
+            LineEnd end = EndOf(*s.Text, m.End.LineNo - 1);
             SetLineText(*s.Text, m.Begin.LineNo - 1, joined);
             DeleteLines(*s.Text, m.Begin.LineNo, m.End.LineNo - m.Begin.LineNo);
+            SetEndOf(*s.Text, m.Begin.LineNo - 1, end);   // the line ends between went with the block
             s.LineNo = m.Begin.LineNo;
             s.Col = m.Begin.Col;
             s.Row = m.Begin.Row;
@@ -161,14 +181,31 @@ void MoveBlock() {
     uint32_t d = m.End.LineNo - m.Begin.LineNo;
     EditorText chain;
     if (several) {
-        SetLineText(text, m.End.LineNo - 1, Part(endLine, 1, m.End.Col));
+        std::string first = From(beginLine, m.Begin.Col), endPart = Part(endLine, 1, m.End.Col);
+        LineEnd beginEnd = EndOf(text, m.Begin.LineNo - 1), endEnd = EndOf(text, m.End.LineNo - 1);
         chain = TakeLines(text, m.Begin.LineNo, d);
-        uint32_t front = NoLine;
-        InsertLineAfter(chain, front, From(beginLine, m.Begin.Col));
+        bool front = false, cut = false;
+        try {
+            EditorText head = OneLine(first);
+            InsertLines(chain, 0, head);
+            front = true;
+            SetLineText(chain, d, endPart);
+            cut = true;
+            SetLineText(text, m.Begin.LineNo - 1, joined);
+        } catch (const std::bad_alloc&) {
+            // The lines go back into the room they left, as they were.
+            if (cut) SetLineText(chain, d, endLine);
+            if (front) DeleteLine(chain, 0);
+            InsertLines(text, m.Begin.LineNo, chain);
+            SetEndOf(text, m.Begin.LineNo - 1, beginEnd);
+            throw;
+        }
+        SetEndOf(chain, 0, beginEnd);
+        SetEndOf(text, m.Begin.LineNo - 1, endEnd);    // the joined line ends as the block's end line did
     } else {
         chain = OneLine(Part(beginLine, m.Begin.Col, m.End.Col));
+        SetLineText(text, m.Begin.LineNo - 1, joined);
     }
-    SetLineText(text, m.Begin.LineNo - 1, joined);
     bool after = s.LineNo > m.End.LineNo;
     if (after) s.LineNo -= d;             // the lines taken out stood above the target
     if (!several && m.Target.LineNo == m.Begin.LineNo && m.Target.Col > m.End.Col)

@@ -16,6 +16,8 @@ struct BlockMarks {
     bool Cancelled = false;
 };
 
+bool& EditCommandsAllowed();               // false while a block is being marked
+
 // Kind 2: beginning and end; kind 3: also the new position. Ends with the cursor on the last mark.
 BlockMarks MarkBlock(int kind);
 bool BlockValid(const BlockMarks& marks);

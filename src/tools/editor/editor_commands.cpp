@@ -1,7 +1,10 @@
 #include "tools/editor/editor_commands.h"
+#include <algorithm>
+#include <new>
 #include "platform/console.h"
 #include "tools/editor/editor_blocks.h"
 #include "tools/editor/editor_find.h"
+#include "tools/editor/editor_motions.h"
 #include "tools/editor/editor_view.h"
 #include "ui/editor_key.h"
 #include "ui/wordstar_keys.h"
@@ -9,17 +12,11 @@
 using namespace WordStar;
 
 namespace {
-bool EditAllowed = true;
-
 std::string& Buf() { return Editor().LineBuffer; }
 int Length() { return static_cast<int>(Buf().size()); }
 uint8_t CharAt(int col) { return static_cast<uint8_t>(Buf()[static_cast<size_t>(col - 1)]); }
 
 void ShowCursorLine(int from) { ShowLine(Editor().Row, from, Buf()); }
-
-void PrefixShown(const char* text) {
-    if (Editor().ShowStatus) StatusText(1, text, false, false);
-}
 
 void TypeChar() {
     EditorState& s = Editor();
@@ -55,9 +52,11 @@ void JoinNextLine() {
         EditorBell();
         return;
     }
+    LineEnd end = EndOf(*s.Text, CurIndex() + 1);   // the joined line ends where the next one did
     Buf().append(next);
     ShowCursorLine(s.Col);
     DeleteLine(*s.Text, CurIndex() + 1);
+    SetEndOf(*s.Text, CurIndex(), end);
     RedrawFrom(s.Row + 1, CurIndex() + 1);
 }
 
@@ -124,9 +123,9 @@ void SplitLine() {
     do {
         auto at = static_cast<size_t>(s.Col - 1);
         std::string tail = at < Buf().size() ? Buf().substr(at) : std::string();
-        if (at < Buf().size()) Buf().resize(at);
         uint32_t index = CurIndex();
-        InsertLineAfter(*s.Text, index, tail);
+        InsertLineAfter(*s.Text, index, tail);   // first: when memory fails, the line stays whole
+        if (at < Buf().size()) Buf().resize(at);
         StoreLine();
         RedrawFrom(s.Row, CurIndex());
     } while (s.Key != 0);
@@ -152,7 +151,7 @@ void ToggleMode() {
 
 void ControlChar() {
     EditorState& s = Editor();
-    PrefixShown("^P");
+    ShowPrefix("^P");
     auto c = static_cast<uint8_t>(ReadEditorKey() & 0x1F);
     if (s.ShowStatus) {
         StatusText(1, "  ", false, false);
@@ -165,27 +164,9 @@ void ControlChar() {
     s.Key = 0;
 }
 
-void TopOfWindow() {
-    EditorState& s = Editor();
-    StoreLine();
-    s.LineNo = s.LineNo - static_cast<uint32_t>(s.Row) + 1;
-    s.Row = 1;
-    Buf() = std::string(LineView(*s.Text, CurIndex()));
-}
-
-void BottomOfWindow() {
-    EditorState& s = Editor();
-    StoreLine();
-    while (!OnLastLine() && s.Row < s.LastCursorRow) {
-        ++s.Row;
-        ++s.LineNo;
-    }
-    Buf() = std::string(LineView(*s.Text, CurIndex()));
-}
-
 void BlockCommand() {
     EditorState& s = Editor();
-    PrefixShown("^K");
+    ShowPrefix("^K");
     s.Key = ReadEditorKey();
     switch (CommandLetter(s.Key)) {
     case 'D': case 'X': case 'S': case 'Q': case 'M': s.Key = Esc; break;
@@ -196,7 +177,7 @@ void BlockCommand() {
     case 'V': MoveBlock(); break;
     default: break;
     }
-    PrefixShown("  ");
+    ShowPrefix("  ");
 }
 
 void Execute() {
@@ -229,119 +210,66 @@ void Execute() {
         break;
     }
 }
+// A command whose memory ran out changed nothing that was stored; the cursor's line keeps
+// what was typed into it.
+void CommandFailedForMemory() {
+    EditorState& s = Editor();
+    RepeatKey() = 0;
+    EditCommandsAllowed() = true;
+    s.Key = 0;
+    s.LineNo = std::min<uint32_t>(s.LineNo, LineCount(*s.Text));
+    s.Row = std::clamp(s.Row, 1, std::min<int>(s.LastCursorRow, static_cast<int>(s.LineNo)));
+    StatusText(1, "\x07" "SpeicherVoll! Der Befehl wurde nicht ausgef\x81hrt <ESC> ", true, true);
+    while (ReadEditorKey() != Esc) {
+    }
+    RedrawFrom(1, TopLine());
+    ShowLine(s.Row, s.LeftCol + 1, Buf());
+    RestoreStatusRow();
+}
+
+// The cursor's line goes into the text before the editor ends; without memory for it, the
+// editor goes on.
+bool StoredAtEnd() {
+    try {
+        StoreLine();
+        return true;
+    } catch (const std::bad_alloc&) {
+        CommandFailedForMemory();
+        return false;
+    }
+}
 }  // namespace
 
-bool IsWordChar(uint8_t ch) {
-    if ((ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) return true;
-    switch (ch) {
-    case 0x84: case 0x94: case 0x81: case 0x8E: case 0x99: case 0x9A: case 0xE1: return true;
-    default: return false;
-    }
-}
-
-bool& EditCommandsAllowed() { return EditAllowed; }
-void ResetEditorCommands() { EditAllowed = true; }
-
-char CommandLetter(uint8_t key) {
-    if (key >= 1 && key <= 26) return static_cast<char>(key + 0x40);
-    if (key >= 'a' && key <= 'z') return static_cast<char>(key - 0x20);
-    if (key >= 'A' && key <= 'Z') return static_cast<char>(key);
-    return 0;
-}
-
-void WordRight() {
-    EditorState& s = Editor();
-    if (Length() < s.Col) {
-        if (OnLastLine()) return;
-        LineDown();
-        s.Col = 1;
-        if (Length() > 0 && IsWordChar(CharAt(1))) return;
-    }
-    while (s.Col <= Length() && IsWordChar(CharAt(s.Col))) ++s.Col;
-    while (s.Col <= Length() && !IsWordChar(CharAt(s.Col))) ++s.Col;
-}
-
-void WordLeft() {
-    EditorState& s = Editor();
-    if (Length() < s.Col) s.Col = Length() + 1;
-    --s.Col;
-    while (s.Col > 0 && !IsWordChar(CharAt(s.Col))) --s.Col;
-    if (s.Col == 0) {
-        if (s.LineNo > 1) {
-            LineUp();
-            s.Col = Length();
-        }
-    } else {
-        while (s.Col > 0 && IsWordChar(CharAt(s.Col))) --s.Col;
-    }
-    ++s.Col;
-}
-
-void GoTextStart() {
-    EditorState& s = Editor();
-    StoreLine();
-    s.LineNo = 1;
-    Buf() = std::string(LineView(*s.Text, 0));
-    s.Col = 1;
-    s.Row = 1;
-    s.LeftCol = 0;
-    RedrawFrom(1, 0);
-}
-
-void GoTextEnd() {
-    EditorState& s = Editor();
-    StoreLine();
-    uint32_t last = LineCount(*s.Text);
-    uint32_t steps = last - s.LineNo;
-    uint32_t room = static_cast<uint32_t>(s.LastCursorRow - s.Row);
-    s.Row += static_cast<int>(steps < room ? steps : room);
-    s.LineNo = last;
-    Buf() = std::string(LineView(*s.Text, CurIndex()));
-    TrimLine();
-    s.Col = Length() + 1;
-    if (s.Col > s.LeftCol + s.Width) s.LeftCol = s.Col - s.Width;
-    RedrawFrom(1, TopLine());
-}
+void ResetEditorCommands() { EditCommandsAllowed() = true; }
 
 void QuickCommand() {
     EditorState& s = Editor();
-    PrefixShown("^Q");
+    ShowPrefix("^Q");
     s.Key = ReadEditorKey();
-    switch (CommandLetter(s.Key)) {
-    case 'R': GoTextStart(); break;
-    case 'C': GoTextEnd(); break;
-    case 'E': TopOfWindow(); break;
-    case 'X': BottomOfWindow(); break;
-    case 'S': s.Col = 1; break;
-    case 'D':
-        TrimLine();
-        s.Col = Length() + 1;
-        break;
+    char letter = CommandLetter(s.Key);
+    bool edits = !QuickMotion(letter) && EditCommandsAllowed();
+    switch (edits ? letter : 0) {
     case 'L':
-        if (!EditAllowed) break;
         Buf() = std::string(LineView(*s.Text, CurIndex()));
         TrimLine();
         ShowCursorLine(s.LeftCol + 1);
         if (Length() < s.Col) s.Col = Length() + 1;
         break;
     case 'Y':
-        if (!EditAllowed) break;
         if (Length() >= s.Col) Buf().resize(static_cast<size_t>(s.Col - 1));
         ShowCursorLine(s.Col);
         break;
     case 'F':
-        if (!EditAllowed) break;
         FindCommand(true);
         SetLastSearchKind(SearchKind::Find);
         break;
     case 'A':
-        if (!EditAllowed) break;
         ReplaceCommand(true);
         SetLastSearchKind(SearchKind::Replace);
         break;
     default: break;
     }
-    PrefixShown("  ");
+    ShowPrefix("  ");
 }
 
 void EditText(EditorText& text, int& col, int& row, uint32_t& lineNo, int width, int height,
@@ -366,12 +294,15 @@ void EditText(EditorText& text, int& col, int& row, uint32_t& lineNo, int width,
             ConsoleWrite(low || bellDue ? "\x07" "SpeicherVoll!" : "SpeicherVoll!");
             bellDue = false;
         }
-        HorizontalScroll(true);
-        PlaceCursor();
-        s.Key = ReadEditorKey();
-        Execute();
-    } while (s.Key != Esc);
-    StoreLine();
+        try {
+            HorizontalScroll(true);
+            PlaceCursor();
+            s.Key = ReadEditorKey();
+            Execute();
+        } catch (const std::bad_alloc&) {
+            CommandFailedForMemory();
+        }
+    } while (s.Key != Esc || !StoredAtEnd());
     col = s.Col;
     row = s.Row;
     lineNo = s.LineNo;

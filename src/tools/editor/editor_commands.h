@@ -10,14 +10,5 @@
 void EditText(EditorText& text, int& col, int& row, uint32_t& lineNo, int width, int height,
               bool showStatus, bool shortLoad = false);
 
-bool IsWordChar(uint8_t ch);               // 0-9, A-Z, a-z, ä ö ü Ä Ö Ü ß
-bool& EditCommandsAllowed();               // false while a block is being marked
 void ResetEditorCommands();                // start-up
-// A command's second key as its letter: ^R, 'R' and 'r' all give 'R'.
-char CommandLetter(uint8_t key);
-
-void WordLeft();
-void WordRight();
 void QuickCommand();
-void GoTextStart();
-void GoTextEnd();

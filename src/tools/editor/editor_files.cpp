@@ -24,6 +24,10 @@ std::string Reason(int code) {
     return code == 2 || code == 3 ? "Verzeichnis nicht gefunden" : IoErrorText(code);
 }
 
+// A device or pipe is never replaced by a text, and a link another user planted in a shared
+// directory is not followed.
+const char* Refusal(const std::string& name) { return CheckWriteTarget(name).Refused; }
+
 void Warn(const std::string& line1, const std::string& line2) {
     WarningText text;
     text.Line1 = line1;
@@ -51,16 +55,21 @@ IoStatus WriteBlockFile(const std::string& name, const BlockMarks& m, bool& crea
         size_t b = std::min(static_cast<size_t>(to - 1), l.size());
         return a < b ? l.substr(a, b - a) : std::string_view();
     };
+    // The block's lines keep their ends and characters as the text's file writes them.
+    auto cells = [&](std::string_view l) { AppendEncoded(text, l, chunk); };
+    auto end = [&](uint32_t lineNo) { chunk.append(EndBytes(EndOf(text, lineNo - 1))); };
     IoStatus st;
     if (m.Begin.LineNo == m.End.LineNo) {
-        chunk.append(part(line(m.Begin.LineNo), m.Begin.Col, m.End.Col));
+        cells(part(line(m.Begin.LineNo), m.Begin.Col, m.End.Col));
     } else {
-        chunk.append(part(line(m.Begin.LineNo), m.Begin.Col, 1 << 20)).append("\r\n");
+        cells(part(line(m.Begin.LineNo), m.Begin.Col, 1 << 20));
+        end(m.Begin.LineNo);
         for (uint32_t n = m.Begin.LineNo + 1; n < m.End.LineNo && st; ++n) {
-            chunk.append(line(n)).append("\r\n");
+            cells(line(n));
+            end(n);
             st = flush(false);
         }
-        chunk.append(part(line(m.End.LineNo), 1, m.End.Col));
+        cells(part(line(m.End.LineNo), 1, m.End.Col));
     }
     if (st) st = flush(true);
     if (!st) {
@@ -88,6 +97,22 @@ bool ConfirmShortSave() {
     KeyPress end = ReadYesNoField(15, 14, " Trotzdem speichern (J/N) ==> ", yes);
     CloseDialogWindow();
     return yes && !end.Cancels();
+}
+
+// What saving would not write back, said on the row above the question.
+void SayWhatSavingLoses(bool afterCtrlZ, bool unwritable) {
+    const char* text = afterCtrlZ && unwritable ? "Die Bytes hinter dem Strg-Z und fremde Zeichen gehen verloren."
+                       : afterCtrlZ             ? "Die Bytes hinter dem Strg-Z (1Ah) gehen verloren."
+                       : unwritable             ? "Zeichen, die die Datei nicht fassen kann, werden zu \"?\"."
+                                                : nullptr;
+    GotoXY(1, 14);
+    ClrEol();
+    if (text == nullptr) return;
+    uint8_t attr = GetTextAttr();
+    SetTextAttr(0x0E);
+    GotoXY(3, 14);
+    ConsoleWrite(std::string("Achtung: ") + text);
+    SetTextAttr(attr);
 }
 
 // Removes the last echoed character, also when it stands at the end of the row above (the
@@ -151,7 +176,9 @@ void WriteBlock() {
         PromptOnStatus("Datei zum Schreiben: ");
         std::string name = ReadFileName();
         bool created = false;
-        if (!name.empty()) {
+        if (const char* refused = name.empty() ? nullptr : Refusal(name)) {
+            Warn(std::string("Block nicht geschrieben: ") + refused, "Die Datei bleibt, wie sie war.");
+        } else if (!name.empty()) {
             IoStatus st = WriteBlockFile(name, m, created);
             // A name that cannot be created at all is passed over without a word.
             if (!st && created) Warn("Block nicht geschrieben: " + Reason(st.code), "Die Datei bleibt, wie sie war.");
@@ -168,7 +195,9 @@ void ReadFile() {
         if (name.empty()) break;
         EditorText chain;
         if (!LoadText(name, chain).Status) continue;
-        if (!TextEmpty(chain)) InsertText(chain);
+        if (TextEmpty(chain)) break;
+        RecodeInto(*Editor().Text, chain);
+        InsertText(chain);
         break;
     }
     RestoreStatusRow();
@@ -212,12 +241,19 @@ void RunTextEditor() {
                 EditText(text, col, row, lineNo, EditorWidth, EditorHeight, true, shortLoad);
                 GotoXY(4, 15);
                 ClrEol();
+                SayWhatSavingLoses(loaded.CutAtCtrlZ, HasUnwritable(text));
                 bool save = true;
                 ReadYesNoField(7, 21, "  Speichern (J/N) ==>  ", save);
                 GotoXY(1, 15);
                 ClrEol();
+                GotoXY(1, 14);
+                ClrEol();
                 if (!save) break;
                 if (shortLoad && !ConfirmShortSave()) continue;
+                if (const char* refused = Refusal(name)) {
+                    Warn(std::string("Nicht gespeichert: ") + refused, "Die alte Datei und der Text bleiben erhalten.");
+                    continue;
+                }
                 IoStatus st = SaveText(name, text);
                 if (st) break;
                 Warn("Nicht gespeichert: " + Reason(st.code), "Die alte Datei und der Text bleiben erhalten.");

@@ -1,7 +1,7 @@
 #include "tools/editor/editor_find.h"
 #include <algorithm>
 #include "platform/console.h"
-#include "tools/editor/editor_commands.h"
+#include "tools/editor/editor_motions.h"
 #include "tools/editor/editor_view.h"
 #include "ui/editor_key.h"
 #include "ui/wordstar_keys.h"
@@ -196,6 +196,10 @@ void FindCommand(bool ask) {
 
 void ReplaceCommand(bool ask) {
     EditorState& s = Editor();
+    // Also when a replacement finds no memory: the next search draws again.
+    struct ShowAgain {
+        ~ShowAgain() { ShowReplacements = true; }
+    } showAgain;
     auto finish = [&s] {
         ShowReplacements = true;
         StoreLine();

@@ -4,7 +4,6 @@
 #include "platform/console.h"
 #include "platform/screen.h"
 #include "ui/editor_key.h"
-#include "ui/wordstar_keys.h"
 
 namespace {
 EditorState State;
@@ -17,7 +16,10 @@ constexpr uint8_t TextAttr = 0x0B, ControlAttr = 0x04;
 void SetLow() { SetTextAttr(static_cast<uint8_t>(GetTextAttr() & ~0x08)); }
 void SetHigh() { SetTextAttr(static_cast<uint8_t>(GetTextAttr() | 0x08)); }
 
+constexpr uint8_t StandInGlyph = 0xA8;     // ¿ for a character the screen's set lacks
+
 Cell Shown(uint8_t ch) {
+    if (State.Text != nullptr && IsStandIn(*State.Text, ch)) return Cell{StandInGlyph, ControlAttr};
     if (ch >= 32) return Cell{ch, TextAttr};
     return Cell{static_cast<uint8_t>(ch + 0x40), ControlAttr};
 }
@@ -36,14 +38,6 @@ std::string Padded(unsigned long value, int width) {
     return s;
 }
 
-// Only the movement's own key repeats. A line change that is part of another command (Enter,
-// a word move, a join) must not swallow the keys typed after it while it redraws.
-uint8_t RepeatFor(uint8_t key) { return State.Key == key ? key : 0; }
-
-void AfterVerticalMove() {
-    Repeat = 0;
-    State.LineBuffer = std::string(LineView(*State.Text, CurIndex()));
-}
 }  // namespace
 
 EditorState& Editor() { return State; }
@@ -100,6 +94,10 @@ void ShowLine(int row, int from, std::string_view s) {
 void ShowCell(int row, int col, uint8_t ch) {
     if (col <= State.LeftCol || col > State.LeftCol + State.Width) return;
     if (Cell* cell = WindowCell(col - State.LeftCol, State.RowOffset + row)) *cell = Shown(ch);
+}
+
+void ShowPrefix(const char* text) {
+    if (State.ShowStatus) StatusText(1, text, false, false);
 }
 
 bool KeyWaiting() { return ConsoleWaitKey(0); }
@@ -195,105 +193,4 @@ void StartView() {
     }
     s.LineBuffer = std::string(LineView(*s.Text, CurIndex()));
     if (s.ShowStatus) StatusLine();
-}
-
-void LineDown() {
-    EditorState& s = State;
-    if (OnLastLine()) return;
-    Repeat = RepeatFor(WordStar::CtrlX);
-    StoreLine();
-    uint32_t top = TopLine();
-    do {
-        if (s.Row == s.LastCursorRow) {
-            RedrawFrom(s.Row, CurIndex() + 1);
-            ++top;
-            RedrawFrom(1, top);
-        } else {
-            ++s.Row;
-            s.Key = 0;
-        }
-        ++s.LineNo;
-    } while (s.Key != 0 && !OnLastLine());
-    AfterVerticalMove();
-    if (s.Key != 0) RedrawFrom(1, top);
-}
-
-void LineUp() {
-    EditorState& s = State;
-    if (s.LineNo <= 1) return;
-    Repeat = RepeatFor(WordStar::CtrlE);
-    StoreLine();
-    uint32_t top = TopLine();
-    do {
-        if (s.Row == 1) {
-            --top;
-            RedrawFrom(1, top);
-        } else {
-            --s.Row;
-            s.Key = 0;
-        }
-        --s.LineNo;
-    } while (s.Key != 0 && s.LineNo > 1);
-    AfterVerticalMove();
-    if (s.Key != 0) RedrawFrom(1, top);
-}
-
-void ScrollUp() {
-    EditorState& s = State;
-    StoreLine();
-    uint32_t top = TopLine();
-    if (OnLastLine()) return;
-    Repeat = WordStar::CtrlZ;
-    do {
-        if (s.Row > 1) --s.Row;
-        else ++s.LineNo;
-        ++top;
-        RedrawFrom(1, top);
-    } while (s.Key != 0 && !OnLastLine());
-    AfterVerticalMove();
-    if (s.Key != 0) RedrawFrom(1, top);
-}
-
-void ScrollDown() {
-    EditorState& s = State;
-    StoreLine();
-    uint32_t top = TopLine();
-    if (top == 0) return;
-    Repeat = WordStar::CtrlW;
-    do {
-        if (s.Row < s.LastCursorRow) ++s.Row;
-        else --s.LineNo;
-        --top;
-        RedrawFrom(1, top);
-    } while (s.Key != 0 && top != 0);
-    AfterVerticalMove();
-    if (s.Key != 0) RedrawFrom(1, top);
-}
-
-void PageUp() {
-    EditorState& s = State;
-    if (s.LineNo == 1) return;
-    Repeat = WordStar::CtrlR;
-    StoreLine();
-    do {
-        uint32_t n = s.LineNo > static_cast<uint32_t>(s.LastCursorRow) ? s.LastCursorRow : s.LineNo;
-        s.LineNo -= n - 1;
-        if (s.LineNo < static_cast<uint32_t>(s.Row)) s.Row = static_cast<int>(s.LineNo);
-        RedrawFrom(1, TopLine());
-    } while (s.Key == WordStar::CtrlR);
-    AfterVerticalMove();
-}
-
-void PageDown() {
-    EditorState& s = State;
-    if (OnLastLine()) return;
-    Repeat = WordStar::CtrlC;
-    StoreLine();
-    do {
-        uint32_t below = LineCount(*s.Text) - s.LineNo;
-        s.LineNo += std::min<uint32_t>(static_cast<uint32_t>(s.LastCursorRow - 1), below);
-        if (OnLastLine()) s.Row = 1;
-        RedrawFrom(1, TopLine());
-    } while (s.Key == WordStar::CtrlC);
-    AfterVerticalMove();
 }

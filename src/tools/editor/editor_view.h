@@ -1,6 +1,6 @@
 // The editing state of a running editor and everything it shows: the text rows written
-// straight into screen memory, the status line, the cursor, and the vertical movements with
-// their key repeat. The other editor modules work on this state.
+// straight into screen memory, the status line, the cursor, and the redraw that a repeating
+// key cuts short. The other editor modules work on this state.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -47,15 +47,11 @@ void RedrawFrom(int row, uint32_t index);  // index NoLine (or past the end): bl
 // Writes on the status row (window row 1) from `col`, in high or the current low intensity,
 // and clears the rest of the row when asked.
 void StatusText(int col, std::string_view text, bool high, bool clearToEnd);
+// A command's prefix ("^Q", or blanks to take it away again) at the start of the status line.
+void ShowPrefix(const char* text);
 bool KeyWaiting();                         // a key (not a mouse event) can be read at once
 void EditorBell();
 void PlaceCursor();                        // the console cursor at the cursor's text position
 void HorizontalScroll(bool store);         // brings the cursor back into view
-void LineDown();
-void LineUp();
-void ScrollUp();
-void ScrollDown();
-void PageUp();
-void PageDown();
 // For tests: text rows written so far (every ShowLine counts one).
 long RowsDrawn();

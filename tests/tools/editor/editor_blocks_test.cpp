@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include "platform/files.h"
 #include "tools/editor/editor_fixture.h"
 
@@ -126,15 +132,17 @@ TEST(EditorBlocks, InsertionsAreCutAt255) {
 }
 
 TEST(EditorBlocks, WriteBlockWritesExactlyTheBlock) {
-    struct Case { const char* name; int l1, c1, l2, c2; std::string file; };
+    const std::string linux = "zeile1\nabcdefgh\ngr\xC3\xBCn \xE2\x82\xAC\nxyz\n";
+    struct Case { const char* name; const std::string& text; int l1, c1, l2, c2; std::string file; };
     const Case cases[] = {
-        {"columns 3 to 5", 2, 3, 2, 6, "cde"},
-        {"three lines", 2, 7, 4, 3, "gh\r\nmitte\r\nxy"},
+        {"columns 3 to 5", Five, 2, 3, 2, 6, "cde"},
+        {"three lines", Five, 2, 7, 4, 3, "gh\r\nmitte\r\nxy"},
+        {"LF and UTF-8 as in the text", linux, 2, 7, 4, 2, "gh\ngr\xC3\xBCn \xE2\x82\xAC\nx"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Scenario s;
-        OpenEditor(s, "t.txt", Five);
+        OpenEditor(s, "t.txt", c.text);
         Command(s, 'w');
         Mark(s, c.l1, c.c1);
         Mark(s, c.l2, c.c2);
@@ -145,6 +153,83 @@ TEST(EditorBlocks, WriteBlockWritesExactlyTheBlock) {
         s.WaitIdle();
         EXPECT_EQ(Str(s.ReadFile("block.txt")), c.file);
         EXPECT_EQ(StatusRow(s).substr(0, 8), "   Zeile");
+        EXPECT_EQ(Saved(s), c.text);
+    }
+}
+
+// ^K W replaces only a regular file, and follows no link another user planted in a shared
+// directory; the refusal says why and leaves the target as it was.
+TEST(EditorBlocks, WriteBlockRefusesTargetsThatAreNoPlainFile) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        const char* typed;                 // the name typed at the prompt
+        std::function<bool(Scenario&)> make;   // false: not to be had here
+        const char* refusal;               // nullptr: written
+        std::function<bool(Scenario&)> after;
+    };
+    auto sharedDir = [](Scenario& s) {
+        fs::create_directory(s.Path("frei"));
+        return chmod(s.Path("frei").c_str(), 01777) == 0;
+    };
+    auto linkOwnedBy = [sharedDir](uid_t owner) {
+        return [sharedDir, owner](Scenario& s) {
+            s.WriteFile("ziel.txt", Bytes("alt"));
+            if (!sharedDir(s) || symlink("../ziel.txt", s.Path("frei/block.txt").c_str()) != 0) return false;
+            return owner == getuid() || lchown(s.Path("frei/block.txt").c_str(), owner, owner) == 0;
+        };
+    };
+    auto targetIs = [](const char* name, std::string bytes) {
+        return [name, bytes](Scenario& s) { return Str(s.ReadFile(name)) == bytes; };
+    };
+    const Case cases[] = {
+        {"a regular file keeps its mode", "block.txt",
+         [](Scenario& s) {
+             s.WriteFile("block.txt", Bytes("alt"));
+             return chmod(s.Path("block.txt").c_str(), 0640) == 0;
+         },
+         nullptr,
+         [](Scenario& s) {
+             return Str(s.ReadFile("block.txt")) == "zeile1\r\n" &&
+                    (fs::status(s.Path("block.txt")).permissions() & fs::perms::all) == fs::perms(0640);
+         }},
+        {"a FIFO", "block.txt", [](Scenario& s) { return mkfifo(s.Path("block.txt").c_str(), 0600) == 0; },
+         "Keine gew\x94hnliche Datei", [](Scenario& s) { return fs::is_fifo(s.Path("block.txt")); }},
+        {"a device", "block.txt",
+         [](Scenario& s) { return mknod(s.Path("block.txt").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; },
+         "Keine gew\x94hnliche Datei", [](Scenario& s) { return fs::is_character_file(s.Path("block.txt")); }},
+        {"a link to a FIFO", "block.txt",      // never a real device: a fault would replace it
+         [](Scenario& s) {
+             return mkfifo(s.Path("rohr").c_str(), 0600) == 0 && symlink("rohr", s.Path("block.txt").c_str()) == 0;
+         },
+         "Keine gew\x94hnliche Datei", [](Scenario& s) { return fs::is_fifo(s.Path("rohr")); }},
+        {"another user's link in a shared directory", "frei/block.txt", linkOwnedBy(65534),
+         "Fremder Link - nicht gefolgt", targetIs("ziel.txt", "alt")},
+        {"one's own link in a shared directory", "frei/block.txt", linkOwnedBy(getuid()), nullptr,
+         targetIs("ziel.txt", "zeile1\r\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        if (!c.make(s)) {
+            std::printf("  (%s: not to be had here)\n", c.name);
+            continue;
+        }
+        OpenEditor(s, "t.txt", Five);
+        Command(s, 'w');
+        Mark(s, 1, 1);
+        Mark(s, 2, 1);
+        s.Type(c.typed);
+        s.Press(K::Enter);
+        s.WaitIdle();
+        if (c.refusal) {
+            EXPECT_TRUE(s.AnyRowContains(std::string("Block nicht geschrieben: ") + c.refusal)) << s.Dump();
+            s.Press(K::Enter);
+            s.WaitIdle();
+        } else {
+            EXPECT_FALSE(s.AnyRowContains("ACHTUNG")) << s.Dump();
+        }
+        EXPECT_TRUE(c.after(s));
         EXPECT_EQ(Saved(s), Five);
     }
 }
@@ -207,7 +292,7 @@ TEST(EditorBlocks, ReadFileInsertsAtTheCursor) {
     EXPECT_EQ(TextRow(s, 1), "xa");
     EXPECT_EQ(TextRow(s, 2), "by");
     EXPECT_EQ(ShownCol(s), 2);
-    EXPECT_EQ(Saved(s), "xa\r\nby");
+    EXPECT_EQ(Saved(s), "xa\nby");                   // the text's own line ends: a file without any gets LF
 }
 
 // A name typed past the window's edge wraps onto the next row; removing characters goes

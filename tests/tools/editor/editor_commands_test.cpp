@@ -131,7 +131,7 @@ TEST(EditorCommands, TabStopsEnterAndSplit) {
     Ctrl(s, 'N');                                     // splits without moving
     s.WaitIdle();
     EXPECT_EQ(ShownLineNo(s), 2);
-    EXPECT_EQ(Saved(s), "abc\r\nd\r\nef");
+    EXPECT_EQ(Saved(s), "abc\nd\nef");              // a file without line ends gets LF
 }
 
 // Keys that are already waiting when a line change scrolls the window (a paste, fast
@@ -249,5 +249,24 @@ TEST(EditorCommands, EveryEndingCommandLeadsToTheSaveQuestion) {
         s.Type(keys);
         s.WaitIdle();
         EXPECT_TRUE(s.AnyRowContains("  Speichern (J/N) ==>  J"));
+    }
+}
+
+// Joining two lines removes the line end between them: the joined line ends as the second did,
+// also where that was a piece of a long line that goes on.
+TEST(EditorCommands, AJoinedLineEndsAsItsSecondPartDid) {
+    const std::string a300(300, 'a');
+    struct Case { const char* name; std::string file; std::vector<K> keys; std::string saved; };
+    const Case cases[] = {
+        {"CR LF, then LF", "ab\r\ncd\nef", {K::Down, K::Backspace}, "abcd\nef"},
+        {"a line before a long one", "x\n" + a300, {K::Down, K::Del, K::Up, K::End, K::Del},
+         "x" + std::string(299, 'a')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        OpenEditor(s, "t.txt", c.file);
+        for (K k : c.keys) s.Press(k);
+        EXPECT_EQ(Saved(s), c.saved);
     }
 }

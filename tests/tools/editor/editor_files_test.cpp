@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <clocale>
 #include <filesystem>
 #include "platform/files.h"
 #include "tools/editor/editor_fixture.h"
@@ -52,11 +53,89 @@ TEST(EditorFiles, SavingKeepsThePermissionsAndBinaryBytes) {
     s.WriteFile("b.bin", Bytes(binary));
     std::filesystem::permissions(s.Path("b.bin"), std::filesystem::perms(0640));
     OpenEditor(s, "b.bin", nullptr);
-    EXPECT_EQ(TextRow(s, 1), std::string("@A\xFFJ\x7F" "abc"));
+    EXPECT_EQ(TextRow(s, 1), std::string("@A\xFF"));
+    EXPECT_EQ(TextRow(s, 2), std::string("\x7F" "abc"));
+    EXPECT_EQ(TextRow(s, 3), std::string("@"));
     EndEditor(s, 'j');
     EXPECT_EQ(Str(s.ReadFile("b.bin")), binary);
     EXPECT_EQ(std::filesystem::status(s.Path("b.bin")).permissions() & std::filesystem::perms::all,
               std::filesystem::perms(0640));
+}
+
+// A Linux text file shows its lines; characters cp437 lacks stand in as a red '¿' and come
+// back on saving.
+TEST(EditorFiles, ALinuxTextFileShowsItsLinesAndComesBackUnchanged) {
+    Scenario s;
+    const std::string file = "Gr\xC3\xBC\xC3\x9F" "e\n5 \xE2\x82\xAC\n\nEnde\n";
+    OpenEditor(s, "linux.txt", file);
+    EXPECT_EQ(TextRow(s, 1), "Gr\x81\xE1" "e");
+    EXPECT_EQ(TextRow(s, 2), "5 \xA8");
+    EXPECT_EQ(s.Attr(6, 9), 0x04);
+    EXPECT_EQ(TextRow(s, 3), "");
+    EXPECT_EQ(TextRow(s, 4), "Ende");
+    s.Press(K::CtrlPgDn);
+    s.WaitIdle();
+    EXPECT_EQ(ShownLineNo(s), 5);
+    EndEditor(s, 'j');
+    EXPECT_EQ(Str(s.ReadFile("linux.txt")), file);
+}
+
+TEST(EditorFiles, TypedUmlautsLandInTheFilesOwnEncoding) {
+    ASSERT_NE(setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    struct Case { const char* name; const char* file; std::string before, after; };
+    const Case cases[] = {
+        {"UTF-8 and LF", "t.txt", "Gr\xC3\xBC\xC3\x9F" "e\n", "\xC3\xB6Gr\xC3\xBC\xC3\x9F" "e\n\xC3\x84"},
+        {"cp437 and CR LF", "t.txt", "Gr\x81\xE1" "e\r\n", "\x94Gr\x81\xE1" "e\r\n\x8E"},
+        {"a new file", "neu.txt", "", "\xC3\xB6\n\xC3\x84"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        OpenEditor(s, c.file, c.before.empty() ? nullptr : &c.before);
+        s.Type("\x94");                              // ö
+        if (c.before.empty()) {
+            s.Press(K::Enter);
+        } else {
+            s.Press(K::Down);
+            s.Press(K::Home);
+        }
+        s.Type("\x8E");                              // Ä
+        EndEditor(s, 'j');
+        EXPECT_EQ(Str(s.ReadFile(c.file)), c.after);
+    }
+    setlocale(LC_CTYPE, "C");
+}
+
+// Before the save question the editor says what the file would lose.
+TEST(EditorFiles, WhatSavingWouldLoseIsToldBeforeTheQuestion) {
+    struct Case { const char* name; std::string file; std::string read; const char* told; std::string saved; };
+    const Case cases[] = {
+        {"nothing", "ab\r\ncd", "", nullptr, "ab\r\ncd"},
+        {"text after a Ctrl-Z", "ab\r\ncd\x1A" "PK\x03\x04", "", "Die Bytes hinter dem Strg-Z (1Ah) gehen verloren.",
+         "ab\r\ncd"},
+        {"a euro sign in a cp437 text", "\x84\r\n", "euro.txt",
+         "Zeichen, die die Datei nicht fassen kann, werden zu \"?\".", "?\x84\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        s.WriteFile("euro.txt", Bytes("\xE2\x82\xAC"));
+        OpenEditor(s, "t.txt", c.file);
+        if (!c.read.empty()) {
+            Ctrl(s, 'K');
+            s.Type("r" + c.read);
+            s.Press(K::Enter);
+        }
+        s.Press(K::Esc);
+        s.WaitIdle();
+        EXPECT_TRUE(s.AnyRowContains("Speichern (J/N)"));
+        if (c.told) EXPECT_TRUE(s.AnyRowContains(std::string("Achtung: ") + c.told)) << s.Dump();
+        else EXPECT_FALSE(s.AnyRowContains("Achtung: ")) << s.Dump();
+        s.Type("j");
+        s.WaitIdle();
+        EXPECT_EQ(Str(s.ReadFile("t.txt")), c.saved);
+        EXPECT_FALSE(s.AnyRowContains("Achtung: "));
+    }
 }
 
 TEST(EditorFiles, ADirectoryOrAPipeIsNoText) {

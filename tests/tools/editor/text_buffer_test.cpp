@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -30,29 +31,40 @@ std::vector<std::string> Load(Scenario& s, const std::string& bytes, bool* compl
 }
 }  // namespace
 
-TEST(TextBuffer, LoadsLineEndsAndSavesThemBack) {
+// Every file comes back as it was read, whatever its line ends and character set, up to a
+// Ctrl-Z, which ends it; a line holds the characters as cp437 cells.
+TEST(TextBuffer, AFileSavedUnchangedComesBackByteForByte) {
     const std::string l300(300, 'x'), l255(255, 'x'), l45(45, 'x');
+    std::string ae300;
+    for (int i = 0; i < 300; ++i) ae300 += "\xC3\xA4";
     struct Case {
         const char* name;
         std::string file;
         std::vector<std::string> lines;
-        std::string saved;
+        TextEncoding encoding;
+        const char* saved = nullptr;       // nullptr: the file as it was
     };
+    const TextEncoding U = TextEncoding::Utf8, D = TextEncoding::Cp437;
     const Case cases[] = {
-        {"empty file", "", {}, ""},
-        {"one line, no end", "abc", {"abc"}, "abc"},
-        {"CR LF between", "abc\r\ndef", {"abc", "def"}, "abc\r\ndef"},
-        {"ending in CR LF", "abc\r\n", {"abc", ""}, "abc\r\n"},
-        {"lone CR", "a\rb", {"a", "b"}, "a\r\nb"},
-        {"lone LF stays a character", "a\nb\r\nc", {"a\nb", "c"}, "a\nb\r\nc"},
-        {"empty lines", "\r\n\r\n", {"", "", ""}, "\r\n\r\n"},
-        {"Ctrl-Z ends the file", "ab\r\ncd\x1A" "ef\r\n", {"ab", "cd"}, "ab\r\ncd"},
-        {"Ctrl-Z first", "\x1A" "abc", {}, ""},
-        {"300 characters split at 255", l300, {l255, l45}, l255 + "\r\n" + l45},
-        {"exactly 255 then CR LF", l255 + "\r\nz", {l255, "z"}, l255 + "\r\nz"},
-        {"NUL and control bytes", std::string("a\0b\tc", 5), {std::string("a\0b\tc", 5)},
-         std::string("a\0b\tc", 5)},
-        {"CR CR", "a\r\r", {"a", "", ""}, "a\r\n\r\n"},
+        {"empty file", "", {}, U},
+        {"no last line end", "abc", {"abc"}, U},
+        {"LF", "abc\ndef\n", {"abc", "def", ""}, U},
+        {"CR LF", "abc\r\ndef\r\n", {"abc", "def", ""}, U},
+        {"lone CR", "a\rb\r", {"a", "b", ""}, U},
+        {"mixed", "a\nb\r\nc\rd", {"a", "b", "c", "d"}, U},
+        {"CR before CR LF", "a\r\r\n", {"a", "", ""}, U},
+        {"empty lines", "\n\n", {"", "", ""}, U},
+        {"UTF-8 with umlauts", "Gr\xC3\xBC\xC3\x9F" "e\n\xC3\x84rger", {"Gr\x81\xE1" "e", "\x8Erger"}, U},
+        {"cp437 with umlauts", "Gr\x81\xE1" "e\r\n\x8Erger", {"Gr\x81\xE1" "e", "\x8Erger"}, D},
+        {"invalid UTF-8", "caf\xE9\n\xC3", {"caf\xE9", "\xC3"}, D},
+        {"overlong UTF-8 is cp437", "\xC0\xAF", {"\xC0\xAF"}, D},
+        {"300 characters", l300 + "\ny", {l255, l45, "y"}, U},
+        {"300 umlauts", ae300 + "\r\n", {std::string(255, '\x84'), std::string(45, '\x84'), ""}, U},
+        {"exactly 255", l255 + "\nz", {l255, "z"}, U},
+        {"NUL and control bytes", std::string("a\0b\tc\x7F", 6), {std::string("a\0b\tc\x7F", 6)}, U},
+        {"Ctrl-Z after two lines", "ab\r\ncd\x1A" "ef\r\n", {"ab", "cd"}, U, "ab\r\ncd"},
+        {"Ctrl-Z first", "\x1A" "abc", {}, U, ""},
+        {"Ctrl-Z after a line end", "ab\n\x1A", {"ab", ""}, U, "ab\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -62,10 +74,99 @@ TEST(TextBuffer, LoadsLineEndsAndSavesThemBack) {
         LoadResult r = LoadText("in.txt", t);
         ASSERT_TRUE(r.Status);
         EXPECT_TRUE(r.Complete);
+        EXPECT_EQ(r.CutAtCtrlZ, c.saved != nullptr);
         EXPECT_EQ(Lines(t), c.lines);
+        if (!c.lines.empty()) {
+            EXPECT_EQ(t.Encoding, c.encoding);
+        }
+        EXPECT_FALSE(HasUnwritable(t));
         ASSERT_TRUE(SaveText("out.txt", t));
-        EXPECT_EQ(Str(s.ReadFile("out.txt")), c.saved);
+        EXPECT_EQ(Str(s.ReadFile("out.txt")), c.saved ? std::string(c.saved) : c.file);
     }
+}
+
+// Characters cp437 lacks get cells of their own: shown as stand-ins, written back as they were.
+TEST(TextBuffer, CharactersCp437LacksAreKept) {
+    Scenario s;
+    const std::string file = "5 \xE2\x82\xAC f\xC3\xBCr \xE2\x80\x9EZitat\xE2\x80\x9C \xE2\x94\x80\x01\n";
+    s.WriteFile("in.txt", Bytes(file));
+    EditorText t;
+    ASSERT_TRUE(LoadText("in.txt", t).Status);
+    ASSERT_EQ(LineCount(t), 2u);
+    std::string_view line = LineView(t, 0);
+    ASSERT_EQ(line.size(), 18u);                       // one cell per character
+    EXPECT_TRUE(IsStandIn(t, static_cast<uint8_t>(line[2])));
+    EXPECT_EQ(CellCharacter(t, static_cast<uint8_t>(line[2])), U'\u20AC');
+    EXPECT_EQ(line.substr(4, 3), "f\x81r");
+    EXPECT_EQ(CellCharacter(t, static_cast<uint8_t>(line[8])), U'\u201E');
+    EXPECT_EQ(line[16], '\xC4');                       // cp437's own line drawing
+    EXPECT_EQ(line[17], '\x01');                       // a control code in the file is no stand-in
+    EXPECT_FALSE(IsStandIn(t, '\x01'));
+    EXPECT_FALSE(HasUnwritable(t));
+    SetLineText(t, 0, std::string(line) + "\x84");     // typed: an ä
+    ASSERT_TRUE(SaveText("out.txt", t));
+    EXPECT_EQ(Str(s.ReadFile("out.txt")), "5 \xE2\x82\xAC f\xC3\xBCr \xE2\x80\x9EZitat\xE2\x80\x9C \xE2\x94\x80\x01\xC3\xA4\n");
+}
+
+// Lines read from another file (^K R) take the text's cells and line ends.
+TEST(TextBuffer, LinesFromAnotherFileTakeTheTextsForm) {
+    Scenario s;
+    s.WriteFile("dos.txt", Bytes("\x8E\r\nx\x01y\r\n"));   // cp437 and CR LF, 01h used
+    s.WriteFile("neu.txt", Bytes("\xE2\x82\xAC\x01\n\xC3\xA4\n"));
+    EditorText dos, utf8;
+    ASSERT_TRUE(LoadText("dos.txt", dos).Status);
+    ASSERT_TRUE(LoadText("neu.txt", utf8).Status);
+    RecodeInto(dos, utf8);
+    ASSERT_EQ(Lines(utf8).size(), 3u);
+    std::string_view first = LineView(utf8, 0);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_NE(first[0], '\x01');                       // 01h is the text's own control code
+    EXPECT_EQ(CellCharacter(dos, static_cast<uint8_t>(first[0])), U'\u20AC');
+    EXPECT_EQ(first[1], '\x01');
+    EXPECT_EQ(LineView(utf8, 1), "\x84");
+    EXPECT_EQ(EndOf(utf8, 0), LineEnd::CrLf);
+    InsertLines(dos, 2, utf8);
+    EXPECT_TRUE(HasUnwritable(dos));                   // cp437 has no euro sign
+    ASSERT_TRUE(SaveText("dos.txt", dos));
+    EXPECT_EQ(Str(s.ReadFile("dos.txt")), "\x8E\r\nx\x01y\r\n?\x01\r\n\x84\r\n\r\n");
+}
+
+// A line longer than the line editor's 255 is shown as pieces and stays one line in the file,
+// until the user splits it.
+TEST(TextBuffer, PiecesOfALongLineStayOneLine) {
+    Scenario s;
+    std::string file = std::string(300, 'a') + "\r\nz";
+    s.WriteFile("in.txt", Bytes(file));
+    EditorText t;
+    ASSERT_TRUE(LoadText("in.txt", t).Status);
+    ASSERT_EQ(LineCount(t), 3u);
+    EXPECT_EQ(EndOf(t, 0), LineEnd::Soft);
+    SetLineText(t, 1, std::string(45, 'b'));          // an edited piece stays part of the line
+    ASSERT_TRUE(SaveText("out.txt", t));
+    EXPECT_EQ(Str(s.ReadFile("out.txt")), std::string(255, 'a') + std::string(45, 'b') + "\r\nz");
+    uint32_t at = 0;
+    InsertLineAfter(t, at, "neu");                     // Enter at the end of the first piece
+    ASSERT_TRUE(SaveText("out.txt", t));
+    EXPECT_EQ(Str(s.ReadFile("out.txt")), std::string(255, 'a') + "\r\nneu" + std::string(45, 'b') + "\r\nz");
+    DeleteLine(t, 2);                                  // the last piece: "neu" ends as it did
+    ASSERT_TRUE(SaveText("out.txt", t));
+    EXPECT_EQ(Str(s.ReadFile("out.txt")), std::string(255, 'a') + "\r\nneu\r\nz");
+}
+
+TEST(TextBuffer, ANewTextIsWrittenAsThePlatformWritesText) {
+    for (const char* locale : {"C.UTF-8", "C"}) {
+        SCOPED_TRACE(locale);
+        ASSERT_NE(setlocale(LC_CTYPE, locale), nullptr);
+        Scenario s;
+        EditorText t;
+        EXPECT_EQ(LoadText("neu.txt", t).Status.code, 2);
+        uint32_t at = NoLine;
+        InsertLineAfter(t, at, "Gr\x81\xE1" "e");
+        InsertLineAfter(t, at, "");
+        ASSERT_TRUE(SaveText("neu.txt", t));
+        EXPECT_EQ(Str(s.ReadFile("neu.txt")), std::string(locale) == "C" ? "Gruesse\n" : "Gr\xC3\xBC\xC3\x9F" "e\n");
+    }
+    setlocale(LC_CTYPE, "C");
 }
 
 TEST(TextBuffer, ChangedLinesAndTheArenaTheyCameFrom) {
@@ -117,21 +218,39 @@ TEST(TextBuffer, ManyInsertsAndDeletesKeepTheOrder) {
     EXPECT_EQ(Lines(t), model);
 }
 
+// A load cut short keeps whole lines, and a UTF-8 file stays one even where the cut falls
+// inside a character.
 TEST(TextBuffer, LowMemoryCutsTheLoadShort) {
-    Scenario s;
-    std::string file;
-    for (int i = 0; i < 2000; ++i) file += "Zeile " + std::to_string(i) + " mit etwas Text dahinter\r\n";
-    SetMemoryLimitForTest(30000);
-    bool complete = true;
-    std::vector<std::string> lines = Load(s, file, &complete);
-    EXPECT_FALSE(complete);
-    EXPECT_GT(lines.size(), 0u);
-    EXPECT_LT(lines.size(), 2000u);
-    for (size_t i = 0; i < lines.size(); ++i)
-        EXPECT_EQ(lines[i], "Zeile " + std::to_string(i) + " mit etwas Text dahinter");
-    SetMemoryLimitForTest(-1);
-    EXPECT_EQ(Load(s, file, &complete).size(), 2001u);
-    EXPECT_TRUE(complete);
+    struct Case { const char* name; std::string text, eol, cells; };
+    const Case cases[] = {
+        {"ASCII and CR LF", " mit etwas Text dahinter", "\r\n", " mit etwas Text dahinter"},
+        {"UTF-8 and LF", " f\xC3\xBCr \xC3\xA4\xC3\xB6\xC3\xBC \xE2\x82\xAC", "\n", " f\x81r \x84\x94\x81 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        std::string file;
+        for (int i = 0; i < 2000; ++i) file += "Zeile " + std::to_string(i) + c.text + c.eol;
+        for (long limit = 30000; limit < 30008; ++limit) {     // cuts at every byte of a character
+            SetMemoryLimitForTest(limit);
+            s.WriteFile("in.txt", Bytes(file));
+            EditorText t;
+            LoadResult r = LoadText("in.txt", t);
+            EXPECT_FALSE(r.Complete);
+            EXPECT_EQ(t.Encoding, TextEncoding::Utf8);   // ASCII is UTF-8 too
+            ASSERT_GT(LineCount(t), 0u);
+            EXPECT_LT(LineCount(t), 2000u);
+            for (uint32_t i = 0; i + 1 < LineCount(t); ++i) {
+                std::string_view line = LineView(t, i);
+                std::string want = "Zeile " + std::to_string(i) + c.cells;
+                ASSERT_EQ(line.substr(0, want.size()), want) << "line " << i;
+            }
+        }
+        SetMemoryLimitForTest(-1);
+        bool complete = false;
+        EXPECT_EQ(Load(s, file, &complete).size(), 2001u);
+        EXPECT_TRUE(complete);
+    }
     EXPECT_LE(MaxFree(), 32767);
 }
 
@@ -192,22 +311,23 @@ TEST(TextBuffer, NamesThatCannotBeRead) {
 }
 
 namespace {
-// The line rules read byte by byte, as the file format states them.
+// The line rules read byte by byte: LF, CR LF or CR ends a line, a longer line is shown as
+// pieces of 255.
 std::vector<std::string> ReferenceLines(const std::string& file) {
     std::vector<std::string> lines;
     size_t end = file.find('\x1A');
     if (end == std::string::npos) end = file.size();
-    size_t pos = 0;
-    bool first = true;
-    while (pos < end) {
-        if (!first && file[pos] == '\r') {
-            ++pos;
-            if (pos < end && file[pos] == '\n') ++pos;
+    std::string line;
+    for (size_t pos = 0; pos <= end; ++pos) {
+        if (pos < end && file[pos] != '\r' && file[pos] != '\n') {
+            line += file[pos];
+            continue;
         }
-        first = false;
-        std::string line;
-        while (pos < end && file[pos] != '\r' && line.size() < 255) line += file[pos++];
-        lines.push_back(line);
+        do {
+            lines.push_back(line.substr(0, 255));
+            line.erase(0, std::min<size_t>(255, line.size()));
+        } while (!line.empty());
+        if (pos + 1 < end && file[pos] == '\r' && file[pos + 1] == '\n') ++pos;
     }
     return lines;
 }
@@ -243,9 +363,7 @@ TEST(TextBuffer, ALargeFileLoadsInPartsAsItWouldLineByLine) {
     for (uint32_t i = 0; i < LineCount(t); ++i)
         if (LineView(t, i) != want[i]) FAIL() << "line " << i + 1;
     ASSERT_TRUE(SaveText("kopie.txt", t));
-    std::string saved;
-    for (size_t i = 0; i < want.size(); ++i) saved += (i ? "\r\n" : "") + want[i];
-    EXPECT_TRUE(Str(s.ReadFile("kopie.txt")) == saved);
+    EXPECT_TRUE(Str(s.ReadFile("kopie.txt")) == file);
 }
 
 // Where the process may start no more threads, a large file still loads, in this thread.

@@ -1,0 +1,37 @@
+#!/bin/bash
+# The editor under an address-space limit, on a file larger than the memory it may use: the
+# start of the file loads, a command that finds no memory is a message, and saving or
+# leaving never ends the program with an abort; the file on disk stays as it was.
+source "$(dirname "$0")/common.bash" || { echo "FAIL: no common.bash beside $0"; exit 1; }
+command -v prlimit >/dev/null 2>&1 || { echo "SKIP: prlimit is not installed"; exit 77; }
+
+mkdir -p "$E2E_DIR/work"
+yes 'Zeile mit etwas Text dahinter, damit sie lang genug ist' | head -c 64000000 >"$E2E_DIR/work/gross.txt"
+cp "$E2E_DIR/work/gross.txt" "$E2E_DIR/gross.orig"
+for run in $(seq 20); do
+    E2E_CWD=$E2E_DIR/work start_program
+    wait_for_text "Version 1.5"
+    prlimit --pid "$(program_pid)" --as=80000000 || fail "run $run: no address-space limit"
+    menu 4 4
+    wait_for_text "Dateiname ==>"
+    keys gross.txt Enter
+    wait_for_text "SpeicherVoll!"
+    keys Enter                     # a new line needs room for the line index
+    wait_for_text "Der Befehl wurde nicht ausgef"
+    keys Escape Escape
+    wait_for_text "Speichern (J/N) ==>"
+    keys j
+    wait_for_text "Trotzdem speichern (J/N)"
+    keys n Escape
+    wait_for_text "Speichern (J/N) ==>"
+    keys n
+    editor_closed() { ! screen_has "TextEditor"; }
+    wait_until 5 editor_closed || fail "run $run: the editor did not close"
+    keys Escape
+    sleep 0.2
+    keys q
+    wait_for_end
+    [ "$(cat "$E2E_DIR/rc")" = 0 ] || fail "run $run: the program ended with $(cat "$E2E_DIR/rc")"
+    cmp -s "$E2E_DIR/work/gross.txt" "$E2E_DIR/gross.orig" || fail "run $run: gross.txt changed"
+done
+echo "PASS"
