@@ -38,12 +38,13 @@ std::string Start() {
     return std::string(Head) + "\n# Was Kontoausz\u00fcge in dieses Konto gebucht haben (finoza --import).\n";
 }
 
-std::vector<std::string_view> Split(std::string_view line) {
-    std::vector<std::string_view> fields;
+// The line's fields as a write of them would give them back.
+std::vector<std::string> Split(std::string_view line) {
+    std::vector<std::string> fields;
     size_t from = 0;
     for (;;) {
         size_t tab = line.find('\t', from);
-        fields.push_back(line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from));
+        fields.push_back(Field(line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from)));
         if (tab == std::string_view::npos) return fields;
         from = tab + 1;
     }
@@ -62,10 +63,16 @@ bool IsDatum(std::string_view d) {
     return true;
 }
 
-std::string Cp437(std::string_view utf8) { return Utf8ToCp437(utf8); }
+// A booking's text holds no control characters.
+std::string Cp437(std::string_view utf8) {
+    std::string text = Utf8ToCp437(utf8);
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    return text;
+}
 
 // One line into `list`; false when it is no record of the file.
-bool ReadLine(const std::vector<std::string_view>& f, ImportList& list) {
+bool ReadLine(const std::vector<std::string>& f, ImportList& list) {
     if (f[0] == "gesehen" && f.size() == 3) {
         int n = 0;
         if (!Number(f[1], n) || n < 1 || f[2].empty()) return false;
@@ -119,6 +126,8 @@ ImportListReading ParseImportList(std::string_view text, std::span<const uint8_t
         size_t end = text.find('\n', from);
         std::string_view line = text.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from);
         from = end == std::string_view::npos ? text.size() : end + 1;
+        // A list saved by an editor with CR LF reads as the same list.
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         ++number;
         if (number == 1) {
             if (line != Head) {
@@ -128,7 +137,7 @@ ImportListReading ParseImportList(std::string_view text, std::span<const uint8_t
             continue;
         }
         if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string_view> f = Split(line);
+        std::vector<std::string> f = Split(line);
         if (f[0] == "offen" && f.size() == 3 && into == &before) {
             uint64_t length = 0, check = 0;
             if (!Number(f[1], length) || f[2].size() != 16 || !Number(f[2], check, 16)) {

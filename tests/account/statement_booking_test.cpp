@@ -180,6 +180,24 @@ TEST(ImportList, ReadsBackWhatItWrote) {
     EXPECT_EQ(r.List, list);
 }
 
+// A list saved by an editor with CR LF, or holding a control character in a text, reads as
+// the list that writing it gives back.
+TEST(ImportList, ReadsAsItWouldWriteBack) {
+    ImportList list;
+    list.Seen["20270102 -8950 ref:R1"] = 1;
+    list.Booked.push_back({"020127", -8950, "Strom", "Stadtwerke", "Abschlag", "20270102 -8950 ref:R1"});
+    std::string text = EncodeImportList(list);
+    std::string crlf;
+    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(ParseImportList(crlf, {}).List, list);
+
+    std::string control = text;
+    control.replace(control.find("Strom"), 5, "St\x01om");
+    ImportListReading r = ParseImportList(control, {});
+    EXPECT_EQ(r.BadLine, 0);
+    EXPECT_EQ(ParseImportList(EncodeImportList(r.List), {}).List, r.List);
+}
+
 // Before the import's account save the list holds both states: the account decides.
 TEST(ImportList, AnUnsettledImportCountsOnlyWhenTheAccountIsTheOneItLeaves) {
     ImportList before, after;
