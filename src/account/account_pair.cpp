@@ -6,6 +6,7 @@
 #include "account/booking_record.h"
 #include "account/follow_on.h"
 #include "account/note_bytes.h"
+#include "account/import_list.h"
 #include "platform/cp437.h"
 #include "platform/runtime.h"
 
@@ -25,6 +26,8 @@ using note::Put;
 
 std::string AccountOf(const std::string& accountName) { return ResolveName(accountName); }
 }  // namespace
+
+uint64_t AccountCheckValue(std::span<const uint8_t> bytes) { return Fnv1a(bytes); }
 
 std::string DebitIntentFileName(const std::string& accountName) {
     std::string name = StandingOrderFileName(accountName) + ".neu";
@@ -284,7 +287,10 @@ IoStatus SavePair(const std::string& accountFile, std::span<const uint8_t> accou
             return {};
         case 2:
             // The standing orders' backup goes with the account's, so that a restore never
-            // brings back due dates whose bookings stay in the account (or the other way round).
+            // brings back due dates whose bookings stay in the account (or the other way round);
+            // the import list's too, so that it never brings back entries marked seen.
+            if (FileExists(f.Import) && (p.AccountChanged || p.AccountBackup))
+                if (IoStatus st = KeepCurrentAsBackup(f.Import); !st) return Step(p.FailedFile, BackupName(f.Import), st);
             if (p.HadStandingOrders) return Step(p.FailedFile, f.StandingOrderBackup, KeepCurrentAsBackup(f.StandingOrders));
             return {};
         case 3:
@@ -383,7 +389,9 @@ IoStatus SettleDebitIntent(const std::string& accountName, std::string& failedFi
         failedFile = FollowOnNoteName(AccountOf(accountName));
         return st;
     }
-    return Settle(AccountFilesOf(accountName), failedFile);
+    AccountFiles f = AccountFilesOf(accountName);
+    if (IoStatus st = Settle(f, failedFile); !st) return st;
+    return Step(failedFile, f.Import, SettleImportList(accountName));
 }
 
 IoStatus DeleteAccountPair(const std::string& accountFile) {

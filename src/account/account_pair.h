@@ -73,8 +73,9 @@ IoStatus CheckPairWritable(const AccountFiles& f, bool account, bool slots, std:
 // note, so that a second restore undoes it. 2 when there is no backup of either.
 IoStatus RestoreAccountPair(const std::string& accountFile, std::string& failedFile);
 
-// Rolls a left-over note forward or discards it, as above. Nothing to do: no file touched.
-// Only under the account's lock (account_lock.h takes it and settles).
+// Rolls a left-over note forward or discards it, as above, and settles an import cut off by a
+// kill (import_list.h). Nothing to do: no file touched. Only under the account's lock
+// (account_lock.h takes it and settles).
 IoStatus SettleDebitIntent(const std::string& accountName, std::string& failedFile);
 
 // The read-only view: true, with the standing-order file the note holds, when a note is left
@@ -84,6 +85,9 @@ bool PendingStandingOrders(const std::string& accountName, std::vector<uint8_t>&
 // Deletes every file of the account (All()), missing ones being normal. The result is the
 // account's deletion.
 IoStatus DeleteAccountPair(const std::string& accountFile);
+
+// The check value the note and the import list tie an account's bytes with (FNV-1a, 64 bits).
+uint64_t AccountCheckValue(std::span<const uint8_t> bytes);
 
 // The note's bytes and their reading, for the fuzz target and tests. EncodeDebitIntent makes
 // the debiting's note of the earlier form.

@@ -152,6 +152,17 @@ bool ReadsAs(const uint8_t* at, ShortString<N>& text) {
 
 bool SaneCurrency(const std::string& code) { return code == DefaultCurrency || code == "EUR"; }
 
+// An IBAN, or BLZ/Konto: capital letters, digits and one slash at most.
+bool SaneStatementAccount(const std::string& account) {
+    if (account.empty()) return false;
+    int slashes = 0;
+    for (char c : account) {
+        if (c == '/') ++slashes;
+        else if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return slashes <= 1 && account.front() != '/' && account.back() != '/';
+}
+
 // An anchor fits the WANN stored with it when that WANN falls on the day, or on the last day
 // of a month too short for it (February's 28th, or its 29th in a leap year).
 bool AnchorFitsWann(int day, const ShortString<10>& wann) {
@@ -167,6 +178,11 @@ std::string ValueText(const uint8_t* value, const TaggedField& f, bool& sane) {
         ShortString<10> wann;
         sane = value[0] >= 1 && value[0] <= 31 && ReadsAs(value + 1, wann) && AnchorFitsWann(value[0], wann);
         return std::to_string(value[0]) + " zu " + ShortString<10>::Decode(value + 1).Text();
+    }
+    if (f.Tag == StatementAccountField.Tag) {
+        ShortString<34> account;
+        sane = ReadsAs(value, account) && SaneStatementAccount(account.Text());
+        return ShortString<34>::Decode(value).Text();
     }
     ShortString<3> code;
     if (!ReadsAs(value, code)) {
@@ -230,6 +246,16 @@ void SetAccountCurrency(StandingOrderEntry& slot1, const std::string& currency) 
 }
 
 std::string CurrencyLabel() { return AccountCurrency(Table[0]); }
+
+std::string StatementAccount(const StandingOrderEntry& slot1) {
+    TaggedReading r = ReadTaggedField(slot1, StatementAccountField);
+    return r.State == TaggedState::Valid ? r.Value : "";
+}
+
+void SetStatementAccount(StandingOrderEntry& slot1, const std::string& account) {
+    assert(SaneStatementAccount(account) && account.size() <= 34);
+    WriteTagged(slot1, StatementAccountField, Encoded(ShortString<34>(account)));
+}
 
 namespace {
 void Fail(int code, const char* place) { RuntimeError(code, place, FileName); }
@@ -339,6 +365,8 @@ IoStatus LoadStandingOrderFile(const std::string& accountFile) {
 void AdoptDebitedSlots(const std::array<StandingOrderEntry, StandingOrderSlots>& slots, int read) {
     for (int k = 0; k < read; ++k) Table[static_cast<size_t>(k)] = slots[static_cast<size_t>(k)];
 }
+
+IoStatus StandingOrderFileBytes(std::vector<uint8_t>& bytes) { return SlotFileBytes(bytes); }
 
 void SaveDebitedBookings() {
     std::vector<uint8_t> slots;

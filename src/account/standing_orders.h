@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 #include "base/real48.h"
 #include "base/short_string.h"
 #include "platform/files.h"
@@ -43,6 +44,8 @@ void AdoptDebitedSlots(const std::array<StandingOrderEntry, StandingOrderSlots>&
 // The pass's saves once its bookings are in the booking table: the note of what belongs
 // together, the account, the slots, and the note removed.
 void SaveDebitedBookings();
+// What a save of the table would write: the table over the records read, those behind kept.
+IoStatus StandingOrderFileBytes(std::vector<uint8_t>& bytes);
 // The browser's shortcuts and the readers' currency: the account's file into the table, never
 // written or created; a missing or short file leaves the slots it lacks empty, a partner file
 // that cannot be told apart from another account's is not read.
@@ -96,7 +99,9 @@ struct TaggedField {
 inline constexpr TaggedField AnchorDayField{"Ausf\x81hrungstag", 57, 17, {0xFE, 'A', '1'}, false,
                                             "ein Tag 1 bis 31, auf den sein WANN f\x84llt"};
 inline constexpr TaggedField CurrencyField{"W\x84hrung", 97, 9, {0xFE, 'W', '1'}, true, "DM oder EUR"};
-inline constexpr std::array<TaggedField, 2> TaggedFields{AnchorDayField, CurrencyField};
+inline constexpr TaggedField StatementAccountField{"Konto der Ausz\x81ge", 106, 40, {0xFE, 'K', '1'}, true,
+                                                   "eine IBAN oder BLZ/Konto"};
+inline constexpr std::array<TaggedField, 3> TaggedFields{AnchorDayField, CurrencyField, StatementAccountField};
 
 // Absent: no tag. Damaged: the tag with a wrong check value, or a tag one byte off whose check
 // value fits. Insane: tag and check fit, the value does not.
@@ -120,6 +125,9 @@ void ClearAnchorDay(StandingOrderEntry& entry);
 // The account's currency from its slot 1: DM unless a valid field says EUR.
 std::string AccountCurrency(const StandingOrderEntry& slot1);
 void SetAccountCurrency(StandingOrderEntry& slot1, const std::string& currency);   // DM or EUR
+// The account the bank's statements are of (IBAN, or BLZ/Konto), "" until the first import.
+std::string StatementAccount(const StandingOrderEntry& slot1);
+void SetStatementAccount(StandingOrderEntry& slot1, const std::string& account);   // at most 34
 // The currency text every screen, print, export and companion output shows: the account whose
 // slots the table holds (LoadStandingOrdersReadOnly for a reader that needs no more).
 std::string CurrencyLabel();

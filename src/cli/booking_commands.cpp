@@ -10,20 +10,10 @@ namespace companion {
 
 int BookDue(const Io& io, const Request& q) {
     CliAccount a;
-    std::string message;
     int exitCode = 0;
-    if (ReadCliAccount(q.Words[0], a, message) != 0) return Fail(io, message);
     LockGuard unlock;
-    if (!Lock(io, a.File, exitCode)) return exitCode;
-    if (IoStatus st = OpenAccountFile(a.File); !st) return Fail(io, IoMessage(a.File, st.code));
-    std::string failed;                    // a left note was settled with the lock
-    // What the lock now protects, read again.
-    if (!ReadIntact(io, q, a, exitCode)) return exitCode;
-    bool slotsExist = false;
-    if (!ReadSlots(io, a, slotsExist, exitCode)) return exitCode;
-    CheckResult found = CheckAccountRecords(a, static_cast<int>(YearOf(io.Today)));
-    if (!found.Findings.empty())
-        return RefuseFindings(io, q.Words[0], a, found, "nichts gebucht");
+    if (!ReadForBooking(io, q, a, true, exitCode)) return exitCode;
+    std::string failed;
     if (a.Records.size() >= size_t{BookingCapacity})
         return Fail(io, a.File + ": das Konto ist voll (600 Buchungen), nichts gebucht (weiter mit finoza --follow-on " +
                             q.Words[0] + " NEU)");

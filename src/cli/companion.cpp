@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <iostream>
+#include <unistd.h>
 #include "cli/companion_steps.h"
 #include "platform/runtime.h"
 #include "platform/terminal_locale.h"
@@ -11,7 +12,7 @@ using namespace companion;
 
 namespace {
 const char* const Commands[] = {"--status", "--due", "--book-due", "--check", "--export", "--restore",
-                                "--currency", "--convert-euro", "--follow-on"};
+                                "--currency", "--convert-euro", "--follow-on", "--import"};
 
 bool IsCommand(const std::string& arg) {
     return std::find(std::begin(Commands), std::end(Commands), arg) != std::end(Commands);
@@ -19,7 +20,7 @@ bool IsCommand(const std::string& arg) {
 
 // Options that only a command takes: given without one, they are a usage error too.
 bool IsCommandOption(const std::string& arg) {
-    for (const char* o : {"--repair", "--format", "--von", "--bis"}) {
+    for (const char* o : {"--repair", "--format", "--von", "--bis", "--yes", "--dry-run"}) {
         std::string s = o;
         if (arg == s || arg.rfind(s + "=", 0) == 0) return true;
     }
@@ -66,6 +67,10 @@ std::string Parse(const std::vector<std::string>& args, Request& q) {
             }
         } else if (arg == "--repair") {
             q.Repair = true;
+        } else if (arg == "--yes") {
+            q.Yes = true;
+        } else if (arg == "--dry-run") {
+            q.DryRun = true;
         } else if (TakeValue(args, i, "--format", q.FormatOption) || TakeValue(args, i, "--von", q.Von) ||
                    TakeValue(args, i, "--bis", q.Bis)) {
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -83,6 +88,11 @@ std::string Parse(const std::vector<std::string>& args, Request& q) {
         q.Format = *q.FormatOption;
     }
     if (q.Von && c != "--export") return "--von nur mit --export";
+    if ((q.Yes || q.DryRun) && c != "--import") return std::string(q.Yes ? "--yes" : "--dry-run") + " nur mit --import";
+    if (c == "--import") {
+        if (q.Words.size() < 2) return "--import braucht ein Konto und mindestens eine Datei";
+        return "";
+    }
     if (q.Bis && c != "--export" && c != "--due") return "--bis nur mit --due oder --export";
     size_t most = c == "--export" || c == "--follow-on" ? 2 : 1;
     if (c == "--follow-on" && q.Words.size() < 2)
@@ -95,7 +105,7 @@ std::string Parse(const std::vector<std::string>& args, Request& q) {
 }  // namespace
 
 std::optional<int> RunCompanion(const std::vector<std::string>& args, std::ostream& out,
-                                std::ostream& err, PackedDate today) {
+                                std::ostream& err, PackedDate today, bool terminal) {
     bool any = false;
     for (const std::string& a : args) {
         if (a == "--") break;
@@ -103,7 +113,7 @@ std::optional<int> RunCompanion(const std::vector<std::string>& args, std::ostre
         any = any || IsCommand(a) || IsCommandOption(a);
     }
     if (!any) return std::nullopt;
-    Io io{out, err, today};
+    Io io{out, err, today, terminal};
     Request q;
     if (std::string why = Parse(args, q); !why.empty()) return Usage(io, why);
     if (q.Command.empty()) return Usage(io, "diese Optionen gelten nur mit einem Befehl");
@@ -115,13 +125,14 @@ std::optional<int> RunCompanion(const std::vector<std::string>& args, std::ostre
     if (q.Command == "--currency") return SetCurrency(io, q);
     if (q.Command == "--convert-euro") return ConvertEuro(io, q);
     if (q.Command == "--follow-on") return FollowOn(io, q);
+    if (q.Command == "--import") return Import(io, q);
     return Restore(io, q);
 }
 
 std::optional<int> RunCompanionCommand(const std::vector<std::string>& args) {
     // A run-time error (a save that fails half-way) has printed its report: exit 1.
     SetExitHook([](int code) { std::exit(code == 0 ? 0 : 1); });
-    std::optional<int> code = RunCompanion(args, std::cout, std::cerr, SystemToday());
+    std::optional<int> code = RunCompanion(args, std::cout, std::cerr, SystemToday(), isatty(0) && isatty(1));
     std::cout.flush();
     SetExitHook(nullptr);
     return code;
@@ -146,7 +157,14 @@ std::string CompanionHelp() {
         "  --follow-on ALT NEU             beginnt NEU (neben ALT) mit dem Kontostand, den K\u00fcrzeln,\n"
         "                                  Dauerauftr\u00e4gen und dem Kreditlimit von ALT; in ALT\n"
         "                                  ruhen die Dauerauftr\u00e4ge danach (f\u00fcr ein volles Konto)\n"
+        "  --import KONTO DATEI... [--yes] [--dry-run]\n"
+        "                                  bucht Kontoausz\u00fcge (CAMT, MT940, CSV der Bank, ZIP)\n"
+        "                                  ein; was schon gebucht ist, kommt nicht doppelt;\n"
+        "                                  --dry-run zeigt nur, was es buchen w\u00fcrde\n"
         "Beispiel: finoza --book-due Beispiel   (bucht in BEISPIEL.KON)\n"
+        "Einlesen: finoza --import Beispiel auszug.xml     (CAMT, auch als .zip)\n"
+        "          finoza --import Beispiel umsaetze.sta   (MT940)\n"
+        "          finoza --import Beispiel umsaetze.csv   (CSV der Bank)\n"
         "Ende mit 0: erledigt; 1: abgelehnt, Befunde, Konto nicht lesbar; 2: falscher Aufruf\n"
         "(bei --check auch: Konto nicht lesbar). --format=tsv: je Zeile ein Satz, die Art vorn.\n");
 }

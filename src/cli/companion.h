@@ -1,5 +1,5 @@
 // The command-line companion: finoza --status, --due, --book-due, --check [--repair],
-// --export and --restore work on an account without a terminal, through the same code the
+// --export, --restore and --import work on an account without a terminal, through the same code the
 // screens use (debiting, booking table, standing orders, saves and the account lock).
 // Exit codes: 0 done; 1 refused, findings, or the account cannot be read; 2 usage (and
 // --check on an account it cannot read).
@@ -16,7 +16,7 @@ std::optional<int> RunCompanionCommand(const std::vector<std::string>& args);
 
 // The same with the streams and today's date given, for tests.
 std::optional<int> RunCompanion(const std::vector<std::string>& args, std::ostream& out,
-                                std::ostream& err, PackedDate today);
+                                std::ostream& err, PackedDate today, bool terminal = false);
 
 // The commands' part of --help, in the locale's encoding.
 std::string CompanionHelp();

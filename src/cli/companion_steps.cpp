@@ -19,6 +19,7 @@ const char* const UsageText =
     "        finoza --currency EUR|DM KONTO\n"
     "        finoza --convert-euro KONTO\n"
     "        finoza --follow-on ALT NEU\n"
+    "        finoza --import KONTO DATEI... [--yes] [--dry-run]\n"
     "Mehr mit finoza --help.\n";
 
 int Usage(const Io& io, const std::string& why) {
@@ -43,6 +44,29 @@ bool ReadIntact(const Io& io, const Request& q, CliAccount& a, int& exitCode) {
         return false;
     }
     return true;
+}
+
+bool ReadForBooking(const Io& io, const Request& q, CliAccount& a, bool write, int& exitCode) {
+    std::string message;
+    if (ReadCliAccount(q.Words[0], a, message) != 0) {
+        exitCode = Fail(io, message);
+        return false;
+    }
+    // Taking the lock settles what a kill cut short.
+    if (write) {
+        if (!Lock(io, a.File, exitCode)) return false;
+        if (IoStatus st = OpenAccountFile(a.File); !st) {
+            exitCode = Fail(io, IoMessage(a.File, st.code));
+            return false;
+        }
+    }
+    // What the lock now protects, read again.
+    bool slotsExist = false;
+    if (!ReadIntact(io, q, a, exitCode) || !ReadSlots(io, a, slotsExist, exitCode)) return false;
+    CheckResult found = CheckAccountRecords(a, static_cast<int>(YearOf(io.Today)));
+    if (found.Findings.empty()) return true;
+    exitCode = RefuseFindings(io, q.Words[0], a, found, "nichts gebucht");
+    return false;
 }
 
 bool ReadSlots(const Io& io, const CliAccount& a, bool& exists, int& exitCode) {

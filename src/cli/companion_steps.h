@@ -22,12 +22,14 @@ struct Request {
     std::string Currency;                  // EUR or DM
     std::optional<std::string> Von, Bis, FormatOption;
     bool Repair = false;
+    bool Yes = false, DryRun = false;      // --import
 };
 
 struct Io {
     std::ostream& Out;
     std::ostream& Err;
     PackedDate Today;
+    bool Terminal = false;                 // standard input and output are a terminal
 };
 
 extern const char* const UsageText;
@@ -37,6 +39,10 @@ int Fail(const Io& io, const std::string& cp437Message, int code = 1);
 // The account read for a command that does not write; a file the screens could not work on
 // (trailing bytes, amounts that are no sums of money) is refused.
 bool ReadIntact(const Io& io, const Request& q, CliAccount& a, int& exitCode);
+// For a command that books: the account read and locked (which settles a note or an import
+// left by a kill), read again under the lock with its slots, and refused when the check finds errors.
+// `write` false (a dry run): no lock taken, nothing settled. The caller holds a LockGuard.
+bool ReadForBooking(const Io& io, const Request& q, CliAccount& a, bool write, int& exitCode);
 // The standing orders into the table; a missing file is 30 empty slots, as for the screens.
 bool ReadSlots(const Io& io, const CliAccount& a, bool& exists, int& exitCode);
 std::array<StandingOrderEntry, StandingOrderSlots> SlotTable();
@@ -79,5 +85,6 @@ int Export(const Io& io, const Request& q);    // export_command.cpp
 int SetCurrency(const Io& io, const Request& q);   // currency_commands.cpp
 int ConvertEuro(const Io& io, const Request& q);
 int FollowOn(const Io& io, const Request& q);  // follow_on_command.cpp
+int Import(const Io& io, const Request& q);    // import_command.cpp
 
 }  // namespace companion

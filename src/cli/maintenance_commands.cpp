@@ -4,6 +4,7 @@
 #include "account/account_pair.h"
 #include "account/booking_record.h"
 #include "account/follow_on.h"
+#include "account/import_list.h"
 #include "cli/check.h"
 #include "cli/companion_steps.h"
 #include "platform/files.h"
@@ -76,6 +77,8 @@ int Check(const Io& io, const Request& q) {
         io.Out << LocaleText("Ein unterbrochener Start eines Folgekontos (" + FollowOnNoteName(a.File) +
                              ") wird beim n\x84" "chsten \x99" "ffnen abgeschlossen.")
                << "\n";
+    ImportList imported;
+    if (std::string damaged; !ReadImportList(a.File, a.Bytes, imported, damaged)) r.Findings.push_back(damaged);
     io.Out << LocaleText(a.File) << ": " << a.Records.size() << LocaleText(" Datens\x84tze") << "\n";
     PrintFindings(io, r);
     if (q.Repair && (r.FirstBrokenChain != 0 || r.WrongNumbers)) {
@@ -94,6 +97,7 @@ int Check(const Io& io, const Request& q) {
         ReadCliAccount(q.Words[0], a, ignored);
         CheckResult after = CheckAccountRecords(a, year);
         if (pending || FileExists(dat)) CheckStandingOrderBytes(slots, after);
+        if (std::string damaged; !ReadImportList(a.File, a.Bytes, imported, damaged)) after.Findings.push_back(damaged);
         if (!after.Findings.empty()) io.Out << LocaleText("Bleibt:") << "\n";
         PrintFindings(io, after);
         r = after;
@@ -128,9 +132,12 @@ int Restore(const Io& io, const Request& q) {
                                               : "Stelle " + name + " aus der Sicherung " + backup + " her")
                << "\n";
     }
-    // The account and its standing orders go back together, so due dates stay with bookings.
-    std::string failed;
-    if (IoStatus st = RestoreAccountPair(f.Account, failed); !st) return Fail(io, IoMessage(failed, st.code));
+    // The account and its standing orders go back together, so due dates stay with bookings;
+    // the import list goes with them, so what was imported stays with them too.
+    std::string failed = f.Import, damaged;
+    IoStatus st = RestoreWithImportList(f.Account, [&] { return RestoreAccountPair(f.Account, failed); }, damaged);
+    if (!damaged.empty()) return Fail(io, damaged + "; nichts getauscht");
+    if (!st) return Fail(io, IoMessage(failed, st.code));
     io.Out << LocaleText("Fertig; ein zweites finoza --restore ") << q.Words[0]
            << LocaleText(" macht es r\x81" "ckg\x84ngig.") << "\n";
     return 0;

@@ -22,6 +22,7 @@
 #include "account/standing_orders.h"
 #include "account/browser.h"
 #include "account/account_lock.h"
+#include "account/import_list.h"
 #include "base/dates.h"
 #include "cli/companion.h"
 #include "support/fixtures.h"
@@ -86,12 +87,30 @@ void ExpectSettled(const Scenario& s, const Outcome& reference, const std::strin
 // The pair with its backups.
 struct PairState {
     std::vector<uint8_t> Kon, Dat, KonBak, DatBak;
+    std::string Imported{};
     bool operator==(const PairState&) const = default;
     bool SameFiles(const PairState& o) const { return Kon == o.Kon && Dat == o.Dat; }
 };
 
+std::string ImportedFor(const std::vector<uint8_t>& kon) {
+    ImportList list;
+    std::string message;
+    EXPECT_TRUE(ReadImportList("KONTO.KON", kon, list, message)) << message;
+    return EncodeImportList(list);
+}
+
 PairState State(const Scenario& s) {
-    return {s.ReadFile("KONTO.KON"), s.ReadFile("KONTO.DAT"), s.ReadFile(".KONTO.KON.bak"), s.ReadFile(".KONTO.DAT.bak")};
+    PairState p{s.ReadFile("KONTO.KON"), s.ReadFile("KONTO.DAT"), s.ReadFile(".KONTO.KON.bak"), s.ReadFile(".KONTO.DAT.bak")};
+    p.Imported = ImportedFor(p.Kon);
+    return p;
+}
+
+// A settled import list: no import is left half done.
+void ExpectImportSettled(const Scenario& s, const PairState& now, const std::string& what) {
+    if (!s.FileExists("KONTO.IMP")) return;
+    std::vector<uint8_t> imp = s.ReadFile("KONTO.IMP");
+    EXPECT_FALSE(ParseImportList({reinterpret_cast<const char*>(imp.data()), imp.size()}, now.Kon).Pending)
+        << what << ": the import is left unsettled";
 }
 
 // A writer of the account's pair as a kill test runs it.
@@ -116,10 +135,12 @@ void ExpectPair(const Scenario& s, const PairWriter& w, const PairState& start, 
     w.Next();
     PairState now = State(s);
     EXPECT_FALSE(s.FileExists(DebitIntentFileName("KONTO.KON"))) << what << ": the note is left";
+    ExpectImportSettled(s, now, what);
     if (w.OldAllowed && now.SameFiles(start)) {
         bool backups = (now.KonBak == start.KonBak && now.DatBak == start.DatBak) ||
                        (now.KonBak == start.Kon && now.DatBak == start.Dat);
         EXPECT_TRUE(backups) << what << ": the backups are of two moments";
+        EXPECT_EQ(now.Imported, start.Imported) << what << ": the import list differs from the old one";
         return;
     }
     EXPECT_EQ(now.Kon.size(), reference.Kon.size()) << what << ": bookings lost or twice";
@@ -127,6 +148,7 @@ void ExpectPair(const Scenario& s, const PairWriter& w, const PairState& start, 
     EXPECT_TRUE(now.Dat == reference.Dat) << what << ": the due dates differ";
     EXPECT_TRUE(now.KonBak == reference.KonBak) << what << ": the account's backup differs";
     EXPECT_TRUE(now.DatBak == reference.DatBak) << what << ": the due dates' backup differs";
+    EXPECT_EQ(now.Imported, reference.Imported) << what << ": the import list differs";
 }
 
 // The start files and what the writer and the next user leave on them; the child's work
@@ -140,7 +162,9 @@ std::pair<PairState, PairState> Uninterrupted(const Scenario& s, const PairWrite
     PairState reference = State(s);
     // What the backups hold is what a restore brings back, both files at once.
     Restore();
-    EXPECT_TRUE(State(s).SameFiles({reference.KonBak, reference.DatBak, {}, {}})) << "a restore after the writer";
+    PairState restored = State(s);
+    EXPECT_TRUE(restored.SameFiles({reference.KonBak, reference.DatBak, {}, {}})) << "a restore after the writer";
+    if (reference.KonBak == start.Kon) EXPECT_EQ(restored.Imported, start.Imported) << "the restore's import list";
     return {start, reference};
 }
 
@@ -315,6 +339,46 @@ TEST(DebitingKill, AKillAtEachSystemCallOfARepairAfterAKilledDebitingBooksEveryP
                               Repair();
                           },
                           false, [](const Scenario& s) { WriteKilledDebiting(s, true); }});
+}
+
+// The start of an import: the account in EUR, a statement of a transfer and two equal card
+// payments beside it; `bound`: the statements' account known already, so the import leaves
+// the standing-order file as it is.
+void ImportStartFiles(const Scenario& s, bool bound) {
+    WriteStartFiles(s);
+    std::vector<uint8_t> dat = s.ReadFile("KONTO.DAT");
+    StandingOrderEntry first = DatSlot(dat, 1);
+    SetAccountCurrency(first, "EUR");
+    if (bound) SetStatementAccount(first, "37040044/0532013000");
+    UpdateStandingOrderRecord(first, dat.data());
+    s.WriteFile("KONTO.DAT", dat);
+    std::string statement =
+        ":20:STARTUMSE\r\n:25:37040044/0532013000\r\n:28C:1\r\n:60F:C950331EUR9000,00\r\n"
+        ":61:9504030403DR89,50NDDTNONREF//REF1\r\n:86:105?20SVWZ+Strom?32Stadtwerke\r\n"
+        ":61:9504040404DR3,20NMSCNONREF\r\n:86:106?20SVWZ+Brot?32Baeckerei\r\n"
+        ":61:9504040404DR3,20NMSCNONREF\r\n:86:106?20SVWZ+Brot?32Baeckerei\r\n"
+        ":62F:C950404EUR8904,10\r\n-\r\n";
+    s.WriteFile("auszug.sta", std::vector<uint8_t>(statement.begin(), statement.end()));
+}
+
+void Import() {
+    std::ostringstream out, err;
+    RunCompanion({"--import", "KONTO", "auszug.sta", "--yes"}, out, err, PackDate(1995, 4, 15));
+}
+
+// The first import: the bookings, the list of what was booked and the statements' account in
+// the standing-order file. A kill leaves nothing booked twice or lost and nothing marked seen
+// that was not booked.
+TEST(DebitingKill, AKillAtEachSystemCallOfAnImportLeavesAccountAndListTogether) {
+    KillAtEachSystemCall({Import, SettleByLock, true, [](const Scenario& s) { ImportStartFiles(s, false); }});
+}
+
+// --restore right after an import takes both back, at whatever instant it is killed.
+TEST(DebitingKill, AKillAtEachSystemCallOfARestoreAfterAnImportLeavesAccountAndListTogether) {
+    KillAtEachSystemCall({Restore, SettleByLock, true, [](const Scenario& s) {
+                              ImportStartFiles(s, true);
+                              Import();
+                          }});
 }
 
 // Random instants, and kills that land in the next pass's settling as well: rounds of passes
