@@ -164,7 +164,9 @@ std::pair<PairState, PairState> Uninterrupted(const Scenario& s, const PairWrite
     Restore();
     PairState restored = State(s);
     EXPECT_TRUE(restored.SameFiles({reference.KonBak, reference.DatBak, {}, {}})) << "a restore after the writer";
-    if (reference.KonBak == start.Kon) EXPECT_EQ(restored.Imported, start.Imported) << "the restore's import list";
+    if (reference.KonBak == start.Kon) {
+        EXPECT_EQ(restored.Imported, start.Imported) << "the restore's import list";
+    }
     return {start, reference};
 }
 
