@@ -61,9 +61,28 @@ std::string MakeTempDir() {
     return dir ? dir : "";
 }
 
-// In a child process: a private mount namespace with a 64 KB tmpfs on `dir`.
+// Maps the caller's own user and group into the user namespace it just made: unmapped, it
+// could create no file at all (EOVERFLOW).
+bool MapOwnIds(uid_t uid, gid_t gid) {
+    auto put = [](const char* path, const std::string& text) {
+        std::ofstream out(path);
+        out << text;
+        out.close();
+        return static_cast<bool>(out);
+    };
+    return put("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1\n") &&
+           put("/proc/self/setgroups", "deny") &&
+           put("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1\n");
+}
+
+// In a child process: a private mount namespace with a 64 KB tmpfs on `dir` (as a user, in a
+// user namespace of its own).
 bool MountSmallTmpfs(const std::string& dir) {
-    if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    if (unshare(CLONE_NEWNS) != 0) {
+        uid_t uid = geteuid();
+        gid_t gid = getegid();
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !MapOwnIds(uid, gid)) return false;
+    }
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
     return mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") == 0;
 }
