@@ -93,11 +93,12 @@ int FollowOn(const Io& io, const Request& q) {
     FollowOnPlan plan = PlanFollowOn(a.File, a.Bytes, slots, newName, io.Today, imports);
     if (IoStatus st = StartFollowOn(plan); !st) return Fail(io, IoMessage(a.File, st.code));
     BookingRecord carried = DecodeBooking(plan.NewBookings.Bytes.data());
+    int orders = OrdersOn(slots);
     io.Out << LocaleText(ResolveName(newFile) + " angelegt mit \"" + carried.VERWENDUNGSZWECK.Text() + "\": " +
                          Amount(carried.KONTOSTAND) + " " + AccountCurrency(table[0]) + " am " + FullDate(io.Today) + ",")
            << "\n"
-           << LocaleText("den 30 Eintr\x84gen von " + a.File + " (" + std::to_string(OrdersOn(slots)) +
-                         " Dauerauftr\x84ge), Kreditlimit und W\x84hrung.")
+           << LocaleText("den 30 Eintr\x84gen von " + a.File + " (" + std::to_string(orders) +
+                         (orders == 1 ? " Dauerauftrag" : " Dauerauftr\x84ge") + "), Kreditlimit und W\x84hrung.")
            << "\n"
            << LocaleText("In " + a.File + " sind die Dauerauftr\x84ge abgeschaltet; Buchungen und K\x81rzel bleiben.")
            << "\n";
