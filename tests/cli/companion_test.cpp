@@ -21,6 +21,7 @@
 #include "support/fixtures.h"
 #include "support/companion_run.h"
 #include "support/scenario.h"
+#include "support/syscall_kill.h"
 
 namespace fs = std::filesystem;
 
@@ -765,6 +766,45 @@ TEST(Companion, ConvertEuroReportsItsRoundingAndRestoreUndoesIt) {
               std::string::npos) << restore.Out;
     EXPECT_EQ(s.ReadFile("KONTO.KON"), kon);
     EXPECT_EQ(s.ReadFile("KONTO.DAT"), dat);
+}
+
+namespace {
+void ConvertKonto() {
+    std::ostringstream out, err;
+    RunCompanion({"--convert-euro", "KONTO"}, out, err, PackDate(1995, 4, 15));
+}
+
+struct Pair {
+    std::vector<uint8_t> Kon, Dat;
+    bool operator==(const Pair&) const = default;
+};
+Pair PairNow(const Scenario& s) { return {s.ReadFile("KONTO.KON"), s.ReadFile("KONTO.DAT")}; }
+}  // namespace
+
+// Killed at any system call, the conversion leaves the DM pair or the euro pair once the next
+// user has taken the lock: never euro bookings with DM slots, or the other way round.
+TEST(ConvertEuroKill, AKillAtEachSystemCallLeavesOnePairOrTheOther) {
+    Scenario s;
+    auto setup = [&] {
+        for (const auto& entry : fs::directory_iterator(s.Dir())) fs::remove_all(entry.path());
+        s.WriteFile("KONTO.KON", Kon({{"010195", "Gehalt", 500000, 0}, {"050195", "Miete", 0, 75541}}));
+        s.WriteFile("KONTO.DAT", Dat({Due("Miete", "05.05.1995", "M", 755.41)}, -2000));
+    };
+    setup();
+    const Pair dm = PairNow(s);
+    ConvertKonto();
+    const Pair euro = PairNow(s);
+    ASSERT_NE(euro, dm);
+    KillAtEachSystemCall(KillTest{
+        .Dir = s.Dir(), .Setup = setup, .Work = ConvertKonto,
+        .AfterWholeRun = [&] { EXPECT_TRUE(PairNow(s) == euro); },
+        .AfterKill = [&](const std::string& what) {
+            ASSERT_TRUE(LockAccount("KONTO.KON")) << what;
+            UnlockAccount();
+            Pair now = PairNow(s);
+            EXPECT_TRUE(now == dm || now == euro) << what;
+            EXPECT_EQ(Companion({"--check", "KONTO"}).Code, 0) << what;
+        }});
 }
 
 // A save that cannot be made leaves both files as they were, and no note: a full disk fails
