@@ -132,7 +132,12 @@ TEST(ImportCommand, RefusalsNameTheWayOutAndWriteNothing) {
         {"another account", Opening(), Slots("EUR", "37040044/0532013000"), Mt940("12030000/202051"),
          {"vom Konto 12030000/202051", "f\u00fchrt das Konto 37040044/0532013000"}},
         {"a DM account", Opening(), Slots("DM"), Mt940(), {"GELD.KON f\u00fchrt DM, der Auszug EUR", "--currency", "--convert-euro"}},
-        {"another currency", Opening(), Slots(), Mt940("37040044/0532013000", "USD"), {"der Auszug USD"}},
+        {"another currency", Opening(), Slots(), Mt940("37040044/0532013000", "USD"),
+         {"GELD.KON f\u00fchrt EUR, der Auszug USD; ein Konto f\u00fchrt Finoza in EUR oder DM"}},
+        {"a statement in marks for a euro account", Opening(), Slots(), Mt940("37040044/0532013000", "DEM"),
+         {"f\u00fchrt EUR, der Auszug DM; wird das Konto in DM gef\u00fchrt: finoza --currency DM geld"}},
+        {"a CSV whose columns are not known", Opening(), Slots(), "Tag;Summe\n02.01.2027;1,00\n",
+         {"nicht zugeordnet: \"Tag\", \"Summe\". Die Zuordnung geh\u00f6rt in GELD.IMPORT"}},
         {"a CSV of 2027 without a currency for a DM account", Opening(), Slots("DM"),
          "Buchungstag;Verwendungszweck;Betrag\n02.01.2027;Miete;-650,00\n", {"f\u00fchrt DM, der Auszug EUR"}},
         {"past 600 bookings", KonFile(full), Slots(), Mt940(), {"3 neue, Platz f\u00fcr 2", "--follow-on geld"}},
@@ -165,6 +170,35 @@ TEST(ImportCommand, BalancesThatDisagreeAreReported) {
     EXPECT_NE(r.Out.find("Achtung: auszug.sta beginnt mit 1000,00 EUR, das Buch steht davor auf 0,00 EUR."),
               std::string::npos) << r.Out;
     EXPECT_NE(r.Out.find("Kontostand 2407,30 EUR, der Auszug sagt 3000,00 EUR."), std::string::npos) << r.Out;
+}
+
+// Files named in any order book oldest first; the last closing balance is the one compared.
+// A statement of a DM account states DEM. Bookings typed by hand that entries are suspected
+// to be are in the book before the statement: its opening balance agrees with them taken out.
+TEST(ImportCommand, StatementsBookInDateOrderAndBalancesCountWhatTheBookHolds) {
+    Scenario s;
+    s.WriteFile("GELD.KON", KonFile(ChainedBookings(2, [](int i, BookingRecord& r) {
+        r.DATUM = i == 1 ? "311226" : "020127";
+        r.VERWENDUNGSZWECK = i == 1 ? "\x9a" "bertrag" : "Gehalt von Hand";
+        r.EINNAHMEN = Money(i == 1 ? 1000 : 2500);
+    })));
+    s.WriteFile("GELD.DAT", Slots("DM", "37040044/0532013000"));
+    const std::string january = Mt940("37040044/0532013000", "DEM"),
+                      february = ":20:STARTUMSE\r\n:25:37040044/0532013000\r\n:28C:00002/001\r\n"
+                                 ":60F:C270106DEM3407,30\r\n:61:2702010201DR100,00NMSCNONREF//REF0004\r\n"
+                                 ":86:106?00KARTE?20SVWZ+Tanken?32Tankstelle\r\n:62F:C270201DEM3307,30\r\n-\r\n";
+    s.WriteFile("jan.sta", std::vector<uint8_t>(january.begin(), january.end()));
+    s.WriteFile("feb.sta", std::vector<uint8_t>(february.begin(), february.end()));
+    Result r = Companion({"--import", "geld", "feb.sta", "jan.sta", "--yes"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(r.Out.find("Achtung"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("schon im Buch? (NR 2)"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("Gebucht: 3, schon gesehen: 0, \u00fcbersprungen: 1; Kontostand 3307,30 DM wie im Auszug."),
+              std::string::npos) << r.Out;
+    std::vector<BookingRecord> book = KonRecords(s.ReadFile("GELD.KON"));
+    ASSERT_EQ(book.size(), 5u);
+    EXPECT_EQ(book[2].DATUM.Text(), "040127");
+    EXPECT_EQ(book[4].DATUM.Text(), "010227");
 }
 
 // Without a whole list nobody can tell what was booked: the import refuses, --check says so.
