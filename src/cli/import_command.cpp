@@ -337,7 +337,9 @@ int Import(const Io& io, const Request& q) {
     if (last) {
         summary += last->Closing.Cents == balance ? "; Kontostand " + Money(balance) + " " + own + " wie im Auszug"
                                                   : "; Kontostand " + Money(balance) + " " + own + ", der Auszug sagt " +
-                                                        Money(last->Closing.Cents) + " " + own;
+                                                        Money(last->Closing.Cents) + " " + own +
+                                                        // an older statement read again ends before the book
+                                                        (last->Closing.Date != 0 ? " am " + FormatDate(last->Closing.Date) : "");
     } else {
         summary += "; Kontostand " + Money(balance) + " " + own + " (der Auszug nennt keinen)";
     }

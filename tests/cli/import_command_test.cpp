@@ -169,7 +169,7 @@ TEST(ImportCommand, BalancesThatDisagreeAreReported) {
     ASSERT_EQ(r.Code, 0) << r.Err;
     EXPECT_NE(r.Out.find("Achtung: auszug.sta beginnt mit 1000,00 EUR, das Buch steht davor auf 0,00 EUR."),
               std::string::npos) << r.Out;
-    EXPECT_NE(r.Out.find("Kontostand 2407,30 EUR, der Auszug sagt 3000,00 EUR."), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("Kontostand 2407,30 EUR, der Auszug sagt 3000,00 EUR am 06.01.2027."), std::string::npos) << r.Out;
 }
 
 // Files named in any order book oldest first; the last closing balance is the one compared.
