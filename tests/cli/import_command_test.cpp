@@ -201,6 +201,44 @@ TEST(ImportCommand, StatementsBookInDateOrderAndBalancesCountWhatTheBookHolds) {
     EXPECT_EQ(book[4].DATUM.Text(), "010227");
 }
 
+// A follow-on book takes over from a full one: the statement that no longer fitted, and the
+// next download overlapping the last, bring nothing the old book booked.
+TEST(ImportCommand, AFollowOnBookDoesNotBookWhatTheOldOneBooked) {
+    Scenario s;
+    s.WriteFile("GELD.KON", Opening());
+    s.WriteFile("GELD.DAT", Slots("EUR", "37040044/0532013000"));
+    const std::string statement = Mt940();
+    s.WriteFile("auszug.sta", std::vector<uint8_t>(statement.begin(), statement.end()));
+    ASSERT_EQ(Companion({"--import", "geld", "auszug.sta"}).Code, 0);
+    Result follow = Companion({"--follow-on", "geld", "neu"});
+    ASSERT_EQ(follow.Code, 0) << follow.Err;
+
+    Result again = Companion({"--import", "neu", "auszug.sta"});
+    ASSERT_EQ(again.Code, 0) << again.Err;
+    EXPECT_NE(again.Out.find("Gebucht: 0, schon gesehen: 3"), std::string::npos) << again.Out;
+    EXPECT_EQ(KonRecords(s.ReadFile("NEU.KON")).size(), 1u);
+
+    std::string next = statement;
+    next.replace(next.find(":62F:"), 0, ":61:2701070107DR12,00NMSCNONREF//REF0009\r\n:86:106?20SVWZ+Kino?32Kino\r\n");
+    s.WriteFile("auszug.sta", std::vector<uint8_t>(next.begin(), next.end()));
+    Result overlap = Companion({"--import", "neu", "auszug.sta"});
+    ASSERT_EQ(overlap.Code, 0) << overlap.Err;
+    EXPECT_NE(overlap.Out.find("Gebucht: 1, schon gesehen: 3"), std::string::npos) << overlap.Out;
+    // The new book's list holds what it booked itself; the old one's stays as it was.
+    ImportList own, old;
+    std::string message;
+    ASSERT_TRUE(ReadImportList("NEU.KON", s.ReadFile("NEU.KON"), own, message)) << message;
+    ASSERT_TRUE(ReadImportList("GELD.KON", s.ReadFile("GELD.KON"), old, message)) << message;
+    EXPECT_EQ(own.Seen.size(), 1u);
+    EXPECT_EQ(own.Booked.size(), 1u);
+    EXPECT_EQ(old.Seen.size(), 3u);
+
+    // Without the old book beside it, or bound to another statement account, nothing is taken over.
+    fs::rename(s.Dir() + "/GELD.IMP", s.Dir() + "/GELD.IMP.weg");
+    EXPECT_NE(Companion({"--import", "neu", "auszug.sta", "--dry-run"}).Out.find("W\u00fcrde buchen: 3, schon gesehen: 1"),
+              std::string::npos);
+}
+
 // Without a whole list nobody can tell what was booked: the import refuses, --check says so.
 TEST(ImportCommand, ADamagedImportListStopsTheImport) {
     Scenario s;
