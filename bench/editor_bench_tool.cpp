@@ -33,7 +33,7 @@ struct Editor {
     std::string End, PgDn, PgUp, Type;     // keys
     std::string Start;                     // to the start of the text, where the find begins
     std::string FindStart, FindLastKey, NotFoundMark;
-    std::string EndMark = {};               // in the answer to the jump to the end; "%n": the line count
+    std::string EndMark = {};               // on the screen after the jump to the end; "%n": the line count
 };
 
 struct Result {
@@ -71,12 +71,14 @@ Result Measure(const Editor& e, const std::string& file, long lines) {
         r.HwmMb = static_cast<double>(VmHwmKb(c.Pid)) / 1024.0;
         r.PgDnStartMs = Answer(c, e.PgDn);
         r.TypeStartMs = Answer(c, e.Type);
-        size_t beforeEnd = c.Output.size();
         r.EndMs = Answer(c, e.End);
         std::string endMark = e.EndMark;
         if (size_t at = endMark.find("%n"); at != std::string::npos) endMark.replace(at, 2, std::to_string(lines));
-        if (!endMark.empty() && c.Output.find(endMark, beforeEnd) == std::string::npos)
-            std::fprintf(stderr, "%s: no '%s' after the jump to the end\n", e.Name.c_str(), endMark.c_str());
+        ScreenText screen;
+        screen.Feed(c.Output);
+        if (!endMark.empty() && !screen.Shows(endMark))
+            std::fprintf(stderr, "%s: no '%s' on the screen after the jump to the end; row 7: %s\n", e.Name.c_str(),
+                         endMark.c_str(), screen.RowText(6).c_str());
         r.PgUpEndMs = Answer(c, e.PgUp);
         r.PgDnEndMs = Answer(c, e.PgDn);
         r.TypeEndMs = Answer(c, e.Type);
@@ -136,7 +138,7 @@ int main(int argc, char** argv) {
 
     const std::string ctrlPgDn = "\x1b[6;5~", pgDn = "\x1b[6~", pgUp = "\x1b[5~";
     Editor finoza{"finoza", {argv[1]}, nullptr, "Spalte", ctrlPgDn, pgDn, pgUp, "x", "\x1b[5;5~",
-                  "\x11" "fnirgends\r", "\r", "nicht gefunden", "%n"};
+                  "\x11" "fnirgends\r", "\r", "nicht gefunden", "Zeile %n"};
     // Diverses → Editor, the name, and the clock starts with the Enter that loads it.
     finoza.OpensFile = [](Child& c, const std::string& file, Clock::time_point& t0) {
         if (!ReadUntilText(c, "Version 1.5", 10000)) return false;

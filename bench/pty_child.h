@@ -151,3 +151,115 @@ inline bool OnPath(const std::string& program) {
     }
     return false;
 }
+
+// What the terminal shows after the output so far, as far as a bench needs to read a row:
+// text and the cursor moves, erases and repeats that ncurses sends to xterm-256color. The
+// output holds only the cells that changed, so a number on the screen cannot be looked for in
+// it ("Zeile 1" becomes "Zeile 1000000" through "0" and a repeat).
+class ScreenText {
+public:
+    void Feed(const std::string& bytes) {
+        for (size_t i = 0; i < bytes.size();) i = Step(bytes, i);
+    }
+    bool Shows(const std::string& utf8) const {
+        for (int r = 0; r < Height; ++r)
+            if (RowText(r).find(utf8) != std::string::npos) return true;
+        return false;
+    }
+    std::string RowText(int row) const {
+        std::string out;
+        for (char32_t c : Cells[static_cast<size_t>(row)]) {
+            if (c < 0x80) out += static_cast<char>(c);
+            else if (c < 0x800) out += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+            else out += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                         static_cast<char>(0x80 | (c & 0x3F))};
+        }
+        return out;
+    }
+
+private:
+    static constexpr int Width = 80, Height = 25;
+    std::vector<std::u32string> Cells = std::vector<std::u32string>(Height, std::u32string(Width, U' '));
+    int Row = 0, Col = 0, SavedRow = 0, SavedCol = 0;
+    char32_t Last = U' ';
+
+    void Put(char32_t c) {
+        if (Row >= 0 && Row < Height && Col >= 0 && Col < Width) Cells[static_cast<size_t>(Row)][static_cast<size_t>(Col)] = c;
+        Last = c;
+        if (Col < Width) ++Col;
+    }
+    void Erase(int row, int from, int to) {
+        if (row < 0 || row >= Height) return;
+        for (int k = std::max(0, from); k < std::min(Width, to); ++k) Cells[static_cast<size_t>(row)][static_cast<size_t>(k)] = U' ';
+    }
+    void Clamp() {
+        Row = std::clamp(Row, 0, Height - 1);
+        Col = std::clamp(Col, 0, Width);
+    }
+    size_t Csi(const std::string& b, size_t i) {
+        std::vector<int> p;
+        int n = -1;
+        bool priv = false;
+        for (; i < b.size(); ++i) {
+            unsigned char ch = static_cast<unsigned char>(b[i]);
+            if (ch >= '0' && ch <= '9') n = (n < 0 ? 0 : n * 10) + (ch - '0');
+            else if (ch == ';') p.push_back(n), n = -1;
+            else if (ch < 0x40) priv = true;
+            else break;
+        }
+        p.push_back(n);
+        if (i >= b.size()) return i;
+        auto arg = [&](size_t k, int fallback) { return k < p.size() && p[k] > 0 ? p[k] : fallback; };
+        if (!priv) switch (b[i]) {
+            case 'H': case 'f': Row = arg(0, 1) - 1; Col = arg(1, 1) - 1; break;
+            case 'A': Row -= arg(0, 1); break;
+            case 'B': Row += arg(0, 1); break;
+            case 'C': Col += arg(0, 1); break;
+            case 'D': Col -= arg(0, 1); break;
+            case 'G': case '`': Col = arg(0, 1) - 1; break;
+            case 'd': Row = arg(0, 1) - 1; break;
+            case 'X': Erase(Row, Col, Col + arg(0, 1)); break;
+            case 'b': for (int k = arg(0, 1); k > 0; --k) Put(Last); break;
+            case 'K': {
+                int mode = p[0] < 0 ? 0 : p[0];
+                Erase(Row, mode == 0 ? Col : 0, mode == 1 ? Col + 1 : Width);
+                break;
+            }
+            case 'J':
+                if (p[0] == 2) for (int r = 0; r < Height; ++r) Erase(r, 0, Width);
+                else if (p[0] <= 0) {
+                    Erase(Row, Col, Width);
+                    for (int r = Row + 1; r < Height; ++r) Erase(r, 0, Width);
+                }
+                break;
+            default: break;
+        }
+        Clamp();
+        return i + 1;
+    }
+    size_t Step(const std::string& b, size_t i) {
+        unsigned char ch = static_cast<unsigned char>(b[i]);
+        if (ch == 0x1B && i + 1 < b.size()) {
+            char next = b[i + 1];
+            if (next == '[') return Csi(b, i + 2);
+            if (next == ']') {                      // an operating-system command, to BEL or ST
+                size_t end = b.find_first_of("\a\x1b", i + 2);
+                return end == std::string::npos ? b.size() : end + (b[end] == '\a' ? 1 : 2);
+            }
+            if (next == '7') SavedRow = Row, SavedCol = Col;
+            if (next == '8') Row = SavedRow, Col = SavedCol;
+            return i + ((next == '(' || next == ')') ? 3 : 2);
+        }
+        if (ch == '\r') Col = 0;
+        else if (ch == '\n') Row = std::min(Row + 1, Height - 1);
+        else if (ch == '\b') Col = std::max(Col - 1, 0);
+        else if (ch == '\t') Col = std::min((Col / 8 + 1) * 8, Width);
+        if (ch < 0x20 || ch == 0x7F) return i + 1;
+        int extra = ch >= 0xF0 ? 3 : ch >= 0xE0 ? 2 : ch >= 0xC0 ? 1 : 0;
+        char32_t c = extra == 0 ? ch : ch & (0x3F >> extra);
+        size_t k = i + 1;
+        for (; k < b.size() && k <= i + static_cast<size_t>(extra); ++k) c = (c << 6) | (static_cast<unsigned char>(b[k]) & 0x3F);
+        Put(c);
+        return k;
+    }
+};

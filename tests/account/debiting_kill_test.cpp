@@ -173,7 +173,9 @@ std::pair<PairState, PairState> Uninterrupted(const Scenario& s, const PairWrite
 // Every kill of the writer, each followed by the next user of the account.
 void KillAtEachSystemCall(const PairWriter& w) {
     Scenario s;
-    const auto [start, reference] = Uninterrupted(s, w);
+    const std::pair<PairState, PairState> states = Uninterrupted(s, w);
+    const PairState& start = states.first;          // named, not bound: the lambdas take them
+    const PairState& reference = states.second;
     ASSERT_FALSE(reference.SameFiles(start));
     ::KillAtEachSystemCall(KillTest{.Dir = s.Dir(), .Setup = [&] { w.Start(s); }, .Work = w.Run,
                                     .AfterWholeRun = [&] {

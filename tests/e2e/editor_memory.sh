@@ -4,6 +4,9 @@
 # leaving never ends the program with an abort; the file on disk stays as it was.
 source "$(dirname "$0")/common.bash" || { echo "FAIL: no common.bash beside $0"; exit 1; }
 command -v prlimit >/dev/null 2>&1 || { echo "SKIP: prlimit is not installed"; exit 77; }
+# The sanitizer's allocator maps its memory ahead and in large pieces: under the same limit it
+# has none left even for the start of the file, so what this checks cannot be seen there.
+[ -z "${FINOZA_SANITIZED:-}" ] || { echo "SKIP: an address-space limit under the sanitizer's allocator"; exit 77; }
 
 mkdir -p "$E2E_DIR/work"
 yes 'Zeile mit etwas Text dahinter, damit sie lang genug ist' | head -c 64000000 >"$E2E_DIR/work/gross.txt"
