@@ -165,6 +165,7 @@ int main(int argc, char** argv) {
     else
         std::printf("hledger is not installed: skipped\n");
     if (!Installed("aqbanking-cli")) std::printf("aqbanking-cli is not installed: skipped\n");
+    else std::printf("aqbanking-cli is installed, but this tool does not run it: no figure\n");
     fs::current_path("/");
     fs::remove_all(pattern);
     return 0;
