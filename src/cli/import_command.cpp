@@ -6,7 +6,6 @@
 #include "account/account_file.h"
 #include "account/account_pair.h"
 #include "account/booking_table.h"
-#include "account/follow_on.h"
 #include "account/import_list.h"
 #include "account/import_preview.h"
 #include "account/statement_booking.h"
@@ -217,41 +216,6 @@ std::string OpeningBalances(const Io& io, const Files& files, const std::vector<
     return first;
 }
 
-// A follow-on book starts with "Übertrag aus ALT". What the statements booked into ALT is not
-// booked here again: a download overlaps the last one, and the statement that no longer fitted
-// into ALT holds entries ALT has. Taken when ALT lies beside the book with its list and was
-// bound to the same statement account (the follow-on carries slot 1 over).
-bool PredecessorList(const Io& io, const CliAccount& a, ImportList& carried, int& exitCode) {
-    const std::string prefix = FollowOnPrefix;
-    std::string first = a.Records.empty() ? "" : a.Records[0].VERWENDUNGSZWECK.Text();
-    std::string bound = StatementAccount(StandingOrder(1));
-    if (first.size() <= prefix.size() || first.compare(0, prefix.size(), prefix) != 0 || bound.empty()) return true;
-    size_t slash = a.File.rfind('/');
-    std::string old = ResolveName(a.File.substr(0, slash == std::string::npos ? 0 : slash + 1) +
-                                  first.substr(prefix.size()) + ".KON");
-    AccountFiles files = AccountFilesOf(old);
-    if (SameFile(old, a.File) || !FileExists(old) || !FileExists(files.Import) || !FileExists(files.StandingOrders))
-        return true;
-    std::vector<uint8_t> oldBytes, oldSlots;
-    std::string message;
-    if (IoStatus st = ReadWholeFile(files.StandingOrders, oldSlots); !st) {
-        exitCode = Fail(io, IoMessage(files.StandingOrders, st.code));
-        return false;
-    }
-    if (oldSlots.size() < static_cast<size_t>(StandingOrderRecordSize) ||
-        StatementAccount(DecodeStandingOrder(oldSlots.data())) != bound)
-        return true;
-    if (IoStatus st = ReadWholeFile(old, oldBytes); !st) {
-        exitCode = Fail(io, IoMessage(old, st.code));
-        return false;
-    }
-    if (!ReadImportList(old, oldBytes, carried, message)) {
-        exitCode = Fail(io, message + "; nichts gebucht");
-        return false;
-    }
-    return true;
-}
-
 // The full-screen preview on the terminal, given back before anything is printed.
 bool Preview(const Io& io, std::vector<ImportRow>& rows, const CliAccount& a, const std::string& note, bool& book,
              int& exitCode) {
@@ -312,12 +276,7 @@ int Import(const Io& io, const Request& q) {
         return Fail(io, a.File + " f\x81hrt " + own + ", der Auszug " + other + "; " + way + "; nichts gebucht");
     }
 
-    // What the book this one follows on counts as seen here; written back is this book's own.
-    ImportList carried, counted = list;
-    if (!PredecessorList(io, a, carried, exitCode)) return exitCode;
-    for (const auto& [key, n] : carried.Seen) counted.Seen[key] += n;
-    counted.ChosenTexts.insert(carried.ChosenTexts.begin(), carried.ChosenTexts.end());
-    std::vector<ImportRow> rows = PlanImport(files.Statements, a.Records, counted, SlotTable());
+    std::vector<ImportRow> rows = PlanImport(files.Statements, a.Records, list, SlotTable());
     LoadBookingsFrom(a.Bytes);
     std::string openingNote = OpeningBalances(io, files, rows, CentsOf(LastBalance()), own);
     if (io.Terminal && !q.Yes && !q.DryRun && !rows.empty()) {
@@ -361,10 +320,7 @@ int Import(const Io& io, const Request& q) {
         // Refused before anything is written, naming the file that cannot be.
         if (IoStatus st = CheckPairWritable(AccountFilesOf(a.File), true, bindAccount, failed); !st)
             return Fail(io, IoMessage(failed, st.code) + "; nichts gebucht");
-        ImportList listAfter = ListAfter(counted, rows);
-        for (const auto& [key, n] : carried.Seen)
-            if ((listAfter.Seen[key] -= n) <= 0) listAfter.Seen.erase(key);
-        if (IoStatus st = SaveImport(a.File, after, slotBytes, list, listAfter, failed); !st)
+        if (IoStatus st = SaveImport(a.File, after, slotBytes, list, ListAfter(list, rows), failed); !st)
             return Fail(io, IoMessage(failed, st.code) + "; nichts gebucht");
         if (bindAccount) io.Out << LocaleText(statementAccount + " ist als Konto von " + a.File + " gespeichert.") << "\n";
         PrintRows(io, rows);

@@ -224,18 +224,17 @@ TEST(ImportCommand, AFollowOnBookDoesNotBookWhatTheOldOneBooked) {
     Result overlap = Companion({"--import", "neu", "auszug.sta"});
     ASSERT_EQ(overlap.Code, 0) << overlap.Err;
     EXPECT_NE(overlap.Out.find("Gebucht: 1, schon gesehen: 3"), std::string::npos) << overlap.Out;
-    // The new book's list holds what it booked itself; the old one's stays as it was.
+    // The follow-on carried what the old book had seen: the new book knows it without the old
+    // one beside it, and the old one's list stays as it was.
     ImportList own, old;
     std::string message;
     ASSERT_TRUE(ReadImportList("NEU.KON", s.ReadFile("NEU.KON"), own, message)) << message;
     ASSERT_TRUE(ReadImportList("GELD.KON", s.ReadFile("GELD.KON"), old, message)) << message;
-    EXPECT_EQ(own.Seen.size(), 1u);
+    EXPECT_EQ(own.Seen.size(), 4u);
     EXPECT_EQ(own.Booked.size(), 1u);
     EXPECT_EQ(old.Seen.size(), 3u);
-
-    // Without the old book beside it, or bound to another statement account, nothing is taken over.
     fs::rename(s.Dir() + "/GELD.IMP", s.Dir() + "/GELD.IMP.weg");
-    EXPECT_NE(Companion({"--import", "neu", "auszug.sta", "--dry-run"}).Out.find("W\u00fcrde buchen: 3, schon gesehen: 1"),
+    EXPECT_NE(Companion({"--import", "neu", "auszug.sta", "--dry-run"}).Out.find("W\u00fcrde buchen: 0, schon gesehen: 4"),
               std::string::npos);
 }
 
