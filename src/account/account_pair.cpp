@@ -383,6 +383,11 @@ bool PendingStandingOrders(const std::string& accountName, std::vector<uint8_t>&
     return DebitIntentMatches(intent, bytes, standingOrders);
 }
 
+bool ChangeLeftToSettle(const std::string& accountName) {
+    AccountFiles f = AccountFilesOf(accountName);
+    return FileExists(f.Note) || ImportListPending(f.Account) || FollowOnNoteLeft(f.Account);
+}
+
 IoStatus SettleDebitIntent(const std::string& accountName, std::string& failedFile) {
     // A follow-on cut off by a kill is completed first: it may switch this account's orders off.
     if (IoStatus st = SettleFollowOn(AccountOf(accountName)); !st) {

@@ -78,6 +78,10 @@ IoStatus RestoreAccountPair(const std::string& accountFile, std::string& failedF
 // (account_lock.h takes it and settles).
 IoStatus SettleDebitIntent(const std::string& accountName, std::string& failedFile);
 
+// A kill left something that SettleDebitIntent would settle: the note, a follow-on's note
+// naming the account, an unsettled import list.
+bool ChangeLeftToSettle(const std::string& accountName);
+
 // The read-only view: true, with the standing-order file the note holds, when a note is left
 // and the account is the one it expects (settling would roll it forward).
 bool PendingStandingOrders(const std::string& accountName, std::vector<uint8_t>& standingOrders);
