@@ -197,7 +197,7 @@ bool DebitIntentMatches(std::span<const uint8_t> intent, std::span<const uint8_t
 }
 
 std::vector<std::string> AccountFiles::All() const {
-    return {Note, FollowOnNote, StandingOrders, StandingOrderBackup, Import, AccountBackup, Account};
+    return {Note, FollowOnNote, StandingOrders, StandingOrderBackup, Import, ImportBackup, AccountBackup, Account};
 }
 
 AccountFiles AccountFilesOf(const std::string& accountFile) {
@@ -209,6 +209,7 @@ AccountFiles AccountFilesOf(const std::string& accountFile) {
     f.Note = DebitIntentFileName(f.Account);
     f.FollowOnNote = FollowOnNoteName(f.Account);
     f.Import = ResolveName(f.Account.substr(0, f.Account.size() - std::min<size_t>(3, f.Account.size())) + "IMP");
+    f.ImportBackup = BackupName(f.Import);
     return f;
 }
 
@@ -399,10 +400,13 @@ IoStatus SettleDebitIntent(const std::string& accountName, std::string& failedFi
     return Step(failedFile, f.Import, SettleImportList(accountName));
 }
 
-IoStatus DeleteAccountPair(const std::string& accountFile) {
+IoStatus DeleteAccountPair(const std::string& accountFile, bool keepAccount) {
     AccountFiles f = AccountFilesOf(accountFile);
     IoStatus result;
     for (const std::string& file : f.All()) {
+        // A killed save's temporary holds the bookings as well.
+        RemoveLeftTemporaries(file);
+        if (keepAccount && file == f.Account) continue;
         if (!FileExists(file) && file != f.Account) continue;
         result = DeleteFile(file);
     }

@@ -25,6 +25,7 @@ struct AccountFiles {
     std::string Note;                      // DebitIntentFileName
     std::string FollowOnNote;              // FollowOnNoteName: a follow-on from this account
     std::string Import;                    // the import's side file, NAME.IMP
+    std::string ImportBackup;              // its backup, which holds what was booked too
     // Every file of the account, in the order a deletion takes them: the note first (it could
     // hand old standing orders to a new account), whatever could hand standing orders or
     // bookings to a new account of the same name before the account itself. A new side file
@@ -86,9 +87,10 @@ bool ChangeLeftToSettle(const std::string& accountName);
 // and the account is the one it expects (settling would roll it forward).
 bool PendingStandingOrders(const std::string& accountName, std::vector<uint8_t>& standingOrders);
 
-// Deletes every file of the account (All()), missing ones being normal. The result is the
-// account's deletion.
-IoStatus DeleteAccountPair(const std::string& accountFile);
+// Deletes every file of the account (All()), missing ones being normal, and the temporaries
+// killed saves of them left. The result is the account's deletion. With `keepAccount` the
+// account itself stays (a new account over the name is made in its place).
+IoStatus DeleteAccountPair(const std::string& accountFile, bool keepAccount = false);
 
 // The check value the note and the import list tie an account's bytes with (FNV-1a, 64 bits).
 uint64_t AccountCheckValue(std::span<const uint8_t> bytes);

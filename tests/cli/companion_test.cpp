@@ -937,6 +937,7 @@ TEST(Companion, ExportTargets) {
         {"the account's backup", ".KONTO.KON.bak", true, Refused, "", 0},
         {"the standing orders' backup in another case", ".konto.dat.bak", true, Refused, "", 0},
         {"the note", "KONTO.DAT.neu", true, Refused, "", 0},
+        {"the import list's backup, not there yet", ".KONTO.IMP.bak", true, Refused, "", 0},
     };
     for (const Case& c : cases) {
         if (!c.runs) continue;                 // needs root: a foreign owner, mknod
