@@ -7,6 +7,7 @@
 #include "account/follow_on.h"
 #include "account/note_bytes.h"
 #include "account/import_list.h"
+#include "account/standing_orders.h"
 #include "platform/cp437.h"
 #include "platform/runtime.h"
 
@@ -251,10 +252,16 @@ IoStatus SavePair(const std::string& accountFile, std::span<const uint8_t> accou
             pair && (!p.HadStandingOrders ||
                      !std::equal(slotsBefore.begin(), slotsBefore.end(), slotBytes.begin(), slotBytes.end()));
         if (!p.AccountChanged && !p.StandingOrdersChanged) return {};
+        // A standing-order file made with something in it (a currency, orders) is a change
+        // like any other: the state before had empty slots, and that is its backup half, so a
+        // restore never puts the old bookings beside the new file's currency or due dates.
+        p.MakesStandingOrders = pair && !p.HadStandingOrders &&
+                                !std::ranges::equal(slotBytes, EmptyStandingOrderFileBytes());
+        bool slotBackup = p.HadStandingOrders || p.MakesStandingOrders;
         // The standing orders alone: the account as it is pairs with their backup.
-        p.AccountBackup = !p.AccountChanged && p.HadStandingOrders;
-        // With a standing-order file there are two files or two backups to keep together.
-        p.UseNote = p.HadStandingOrders || (p.AccountChanged && p.StandingOrdersChanged);
+        p.AccountBackup = !p.AccountChanged && slotBackup;
+        // With a standing-order backup there are two files or two backups to keep together.
+        p.UseNote = slotBackup || (p.AccountChanged && p.StandingOrdersChanged);
         if (IoStatus st = CheckPairWritable(f, p.AccountChanged, p.StandingOrdersChanged, p.FailedFile); !st) return st;
         p.Planned = true;
         p.Done = 0;
@@ -274,6 +281,9 @@ IoStatus SavePair(const std::string& accountFile, std::span<const uint8_t> accou
                 n.StandingOrderBackup = Half::Set;
                 if (IoStatus st = ReadWholeFile(f.StandingOrders, n.StandingOrderBackupBytes); !st)
                     return Step(p.FailedFile, f.StandingOrders, st);
+            } else if (p.MakesStandingOrders) {
+                n.StandingOrderBackup = Half::Set;
+                n.StandingOrderBackupBytes = EmptyStandingOrderFileBytes();
             }
             // The note holds the standing orders: no more readable than the account itself.
             return Step(p.FailedFile, f.Note,
@@ -293,6 +303,10 @@ IoStatus SavePair(const std::string& accountFile, std::span<const uint8_t> accou
             if (FileExists(f.Import) && (p.AccountChanged || p.AccountBackup))
                 if (IoStatus st = KeepCurrentAsBackup(f.Import); !st) return Step(p.FailedFile, BackupName(f.Import), st);
             if (p.HadStandingOrders) return Step(p.FailedFile, f.StandingOrderBackup, KeepCurrentAsBackup(f.StandingOrders));
+            if (p.MakesStandingOrders)
+                return Step(p.FailedFile, f.StandingOrderBackup,
+                            ReplaceFile(f.StandingOrderBackup, EmptyStandingOrderFileBytes(),
+                                        SaveOptions{.KeepBackup = false, .ModeLike = f.Account}));
             return {};
         case 3:
             if (!p.StandingOrdersChanged) return {};

@@ -48,6 +48,7 @@ struct PairSave {
     // The plan, made by the first call.
     bool Planned = false, UseNote = false, AccountChanged = false, AccountBackup = false;
     bool HadStandingOrders = false, StandingOrdersChanged = false;
+    bool MakesStandingOrders = false;      // none before, and not just empty slots now
 };
 // Saves the account and, when `slotBytes` is not empty, its standing-order file as one step
 // through the note; the state before stays as the backup pair. With empty `slotBytes` the

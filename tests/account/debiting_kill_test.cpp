@@ -354,6 +354,20 @@ TEST(DebitingKill, RandomKillsOfARepairAfterAKilledDebitingBookEveryPeriodOnce) 
                          60);
 }
 
+// --convert-euro of an account without a standing-order file makes one: killed anywhere, the
+// next user finds the DM pair as it was or the euro pair with the DM account and empty slots
+// as its backups.
+TEST(DebitingKill, AKillAtEachSystemCallOfAConversionThatMakesTheStandingOrderFile) {
+    KillAtEachSystemCall({[] {
+                              std::ostringstream out, err;
+                              RunCompanion({"--convert-euro", "KONTO"}, out, err, PackDate(1995, 4, 15));
+                          },
+                          SettleByLock, true, [](const Scenario& s) {
+                              WriteStartFiles(s);
+                              fs::remove(s.Path("KONTO.DAT"));
+                          }});
+}
+
 namespace {
 const std::vector<uint8_t> OldList{'a', 'l', 't', '\n'};
 
