@@ -255,8 +255,9 @@ IoStatus SavePair(const std::string& accountFile, std::span<const uint8_t> accou
         // A standing-order file made with something in it (a currency, orders) is a change
         // like any other: the state before had empty slots, and that is its backup half, so a
         // restore never puts the old bookings beside the new file's currency or due dates.
+        std::vector<uint8_t> empty = EmptyStandingOrderFileBytes();
         p.MakesStandingOrders = pair && !p.HadStandingOrders &&
-                                !std::ranges::equal(slotBytes, EmptyStandingOrderFileBytes());
+                                !std::equal(slotBytes.begin(), slotBytes.end(), empty.begin(), empty.end());
         bool slotBackup = p.HadStandingOrders || p.MakesStandingOrders;
         // The standing orders alone: the account as it is pairs with their backup.
         p.AccountBackup = !p.AccountChanged && slotBackup;
