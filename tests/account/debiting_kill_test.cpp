@@ -174,7 +174,9 @@ std::pair<PairState, PairState> Uninterrupted(const Scenario& s, const PairWrite
 // Every kill of the writer, each followed by the next user of the account.
 void KillAtEachSystemCall(const PairWriter& w) {
     Scenario s;
-    const auto [start, reference] = Uninterrupted(s, w);
+    // Named apart: lambdas below capture them, which structured bindings cannot be in clang 14.
+    const auto ends = Uninterrupted(s, w);
+    const PairState &start = ends.first, &reference = ends.second;
     ASSERT_FALSE(reference.SameFiles(start));
     ::KillAtEachSystemCall(KillTest{.Dir = s.Dir(), .Setup = [&] { w.Start(s); }, .Work = w.Run,
                                     .AfterWholeRun = [&] {
@@ -410,7 +412,9 @@ std::pair<PairState, std::vector<uint8_t>> UninterruptedExport(const Scenario& s
 
 TEST(DebitingKill, AKillAtEachSystemCallOfAnExportLeavesThePairAndAWholeList) {
     Scenario s;
-    const auto [start, list] = UninterruptedExport(s);
+    const auto ends = UninterruptedExport(s);
+    const PairState& start = ends.first;
+    const std::vector<uint8_t>& list = ends.second;
     ::KillAtEachSystemCall(KillTest{.Dir = s.Dir(), .Setup = [&] { WriteExportStart(s); }, .Work = ExportList,
                                     .AfterWholeRun = [&] { EXPECT_EQ(s.ReadFile("LISTE.CSV"), list); },
                                     .AfterKill = [&](const std::string& what) { ExpectExportKilled(s, start, list, what); }});
