@@ -223,7 +223,10 @@ IoStatus StartFollowOn(const FollowOnPlan& p) {
     return done;
 }
 
-IoStatus SettleFollowOn(const std::string& accountFile) {
+namespace {
+// Every note beside the account that names it as ALT or NEU, until `each` says stop.
+template <typename Each>
+IoStatus ForEachFollowOnNote(const std::string& accountFile, Each each) {
     std::string dir = DirectoryOf(accountFile), base = BaseOf(accountFile);
     std::vector<DirEntry> entries;
     if (!ListDirectory(dir, entries)) return {};
@@ -237,9 +240,19 @@ IoStatus SettleFollowOn(const std::string& accountFile) {
         if (p.OldAccount + NoteEnding != e.Name) continue;
         if (!SameName(base, p.OldAccount) && !SameName(base, p.NewAccount)) continue;
         p.Directory = dir;
-        if (IoStatus st = Complete(p); !st) return st;
+        if (IoStatus st = each(p); !st) return st;
     }
     return {};
+}
+}  // namespace
+
+IoStatus SettleFollowOn(const std::string& accountFile) {
+    return ForEachFollowOnNote(accountFile, [](const FollowOnPlan& p) { return Complete(p); });
+}
+
+bool FollowOnNoteLeft(const std::string& accountFile) {
+    // The search stops at the first note with a status that is no success.
+    return !ForEachFollowOnNote(accountFile, [](const FollowOnPlan&) { return IoStatus{1}; });
 }
 
 bool FollowOnPending(const std::string& oldAccount, const std::string& newAccount) {

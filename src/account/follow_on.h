@@ -55,6 +55,8 @@ IoStatus StartFollowOn(const FollowOnPlan& plan);
 // Completes every note beside the account that names it as ALT or NEU. Nothing to do: no
 // file touched.
 IoStatus SettleFollowOn(const std::string& accountFile);
+// Such a note is left beside the account (SettleFollowOn would have work to do).
+bool FollowOnNoteLeft(const std::string& accountFile);
 // A note left for exactly this step.
 bool FollowOnPending(const std::string& oldAccount, const std::string& newAccount);
 

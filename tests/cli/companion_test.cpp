@@ -680,6 +680,42 @@ TEST(Companion, RestoreUndoesABookDueAndASecondRestoreRedoesIt) {
     EXPECT_EQ(s.ReadFile("KONTO.DAT"), dat);
 }
 
+// A change that makes the standing-order file (none was there) keeps "no orders, in DM" as
+// its backup half: the restore brings back the account as it was beside an empty file, never
+// DM amounts labelled EUR; a second restore gives the change again.
+TEST(Companion, RestoreAfterAChangeThatMadeTheStandingOrderFile) {
+    struct Case { const char* name; std::vector<std::string> change; std::string after; };
+    const Case cases[] = {
+        {"--convert-euro", {"--convert-euro", "KONTO"}, "kontostand\t2547.26\nwaehrung\tEUR"},
+        {"--currency", {"--currency", "EUR", "KONTO"}, "kontostand\t4982.00\nwaehrung\tEUR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        s.WriteFile("KONTO.KON", Kon(Salary));
+        const std::vector<uint8_t> kon = s.ReadFile("KONTO.KON");
+        auto shown = [] {
+            std::vector<std::string> lines = Lines(Companion({"--status", "KONTO", "--format=tsv"}).Out);
+            std::string out;
+            for (const std::string& l : lines)
+                if (l.rfind("kontostand\t", 0) == 0 || l.rfind("waehrung\t", 0) == 0) out += (out.empty() ? "" : "\n") + l;
+            return out;
+        };
+        const std::string before = shown();
+        ASSERT_EQ(Companion(c.change).Code, 0);
+        const std::vector<uint8_t> changed = s.ReadFile("KONTO.KON"), dat = s.ReadFile("KONTO.DAT");
+        EXPECT_EQ(shown(), c.after);
+        Result restore = Companion({"--restore", "KONTO"});
+        ASSERT_EQ(restore.Code, 0) << restore.Err;
+        EXPECT_EQ(s.ReadFile("KONTO.KON"), kon);
+        EXPECT_EQ(shown(), before) << restore.Out;
+        EXPECT_EQ(Lines(Companion({"--due", "KONTO", "--format=tsv"}).Out).size(), 0u);
+        ASSERT_EQ(Companion({"--restore", "KONTO"}).Code, 0);
+        EXPECT_EQ(s.ReadFile("KONTO.KON"), changed);
+        EXPECT_EQ(s.ReadFile("KONTO.DAT"), dat);
+    }
+}
+
 // --currency changes the label and nothing else; a second call writes nothing.
 TEST(Companion, CurrencySetsOnlyTheLabel) {
     Scenario s;
@@ -977,6 +1013,7 @@ TEST(Companion, ExportTargets) {
         {"the account's backup", ".KONTO.KON.bak", true, Refused, "", 0},
         {"the standing orders' backup in another case", ".konto.dat.bak", true, Refused, "", 0},
         {"the note", "KONTO.DAT.neu", true, Refused, "", 0},
+        {"the import list's backup, not there yet", ".KONTO.IMP.bak", true, Refused, "", 0},
     };
     for (const Case& c : cases) {
         if (!c.runs) continue;                 // needs root: a foreign owner, mknod
