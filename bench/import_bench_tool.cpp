@@ -168,7 +168,9 @@ bool RunSteps(const std::vector<Step>& steps, bool utf8, double& cpuMs, double& 
             std::string line, last;
             while (std::getline(in, line))
                 if (!line.empty()) last = line;
-            error = step.Args[0] + " " + step.Args[std::min<size_t>(step.Args.size() - 1, 1)] + " failed" +
+            std::string command;
+            for (const std::string& arg : step.Args) command += (command.empty() ? "" : " ") + arg;
+            error = command + " failed" +
                     (WIFEXITED(status) ? " with " + std::to_string(WEXITSTATUS(status)) : std::string()) +
                     (last.empty() ? "" : ": " + last);
             return false;
@@ -266,7 +268,8 @@ void BenchAqbanking(int runs, double camtFinoza, double csvFinoza) {
     std::error_code ec;
     bool hadHome = home.empty() || fs::exists(home, ec);
     fs::create_directory("aqbanking");
-    std::string cfg = fs::absolute("aqbanking/cfg").string(), ctx = "aqbanking/umsaetze.ctx", list = "aqbanking/list.txt";
+    std::string cfg = fs::absolute("aqbanking/cfg").string();
+    std::string ctx = "aqbanking/umsaetze.ctx", list = "aqbanking/list.txt";
     // The configuration's first setup is not part of an import; and the profiles the importer has.
     double c = 0, w = 0;
     std::string error, listing = "aqbanking/profiles.txt";
@@ -329,8 +332,9 @@ void BenchHledger(int runs, double csvFinoza, double againFinoza) {
     Measure("hledger --version (the start)", {{{"hledger", "--version"}, ""}}, runs, [] {}, {}, true);
     fs::create_directory("hledger");
     fs::copy_file("umsaetze.csv", "hledger/umsaetze.csv", fs::copy_options::overwrite_existing);
-    Write("hledger/umsaetze.csv.rules", "skip 1\nseparator ;\nfields date, date2, description, comment, amount, currency\n"
-                                        "date-format %d.%m.%Y\ndecimal-mark ,\naccount1 Aktiva:Girokonto\n");
+    Write("hledger/umsaetze.csv.rules",
+          "skip 1\nseparator ;\nfields date, date2, description, comment, amount, currency\n"
+          "date-format %d.%m.%Y\ndecimal-mark ,\naccount1 Aktiva:Girokonto\n");
     std::vector<Step> steps{{{"hledger", "-f", "hledger/bench.journal", "import", "hledger/umsaetze.csv"}, ""}};
     auto empty = [] {
         fs::remove("hledger/.latest.umsaetze.csv");
