@@ -36,6 +36,7 @@ bench:
 	$(SETUP) bench
 	$(MAKE) --no-print-directory build
 	./$(BUILD)/pty_bench_tool ./$(BUILD)/finoza
+	./$(BUILD)/import_bench_tool ./$(BUILD)/finoza
 	@if [ -x ./$(BUILD)/finoza_bench ]; then ./$(BUILD)/finoza_bench; fi
 
 asan:

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FollowOnPlan plan;
     if (!DecodeFollowOnNote(note, plan)) return 0;
     for (const std::string* name : {&plan.OldAccount, &plan.NewAccount, &plan.OldSlots.Name, &plan.NewSlots.Name,
-                                    &plan.NewBookings.Name})
+                                    &plan.NewBookings.Name, &plan.NewImport.Name})
         if (name->find('/') != std::string::npos) std::abort();
     std::vector<uint8_t> again = EncodeFollowOnNote(plan);
     if (!std::equal(again.begin(), again.end(), note.begin(), note.end())) std::abort();

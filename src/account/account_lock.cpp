@@ -31,6 +31,9 @@ IoStatus LockAccount(const std::string& accountFile) {
 IoStatus SettleAccount(const std::string& accountFile, std::string& failedFile) {
     failedFile.clear();
     if (AccountLockHolds(accountFile)) return SettleDebitIntent(accountFile, failedFile);
+    // The lock only when there is something to settle: a reader that took it every time
+    // would now and then refuse a writer beside it (--book-due, --restore) for nothing.
+    if (!ChangeLeftToSettle(accountFile)) return {};
     FileLock moment;
     if (TryLock(accountFile, moment).code == FileInUseCode) return {};
     IoStatus st = SettleDebitIntent(accountFile, failedFile);

@@ -13,7 +13,8 @@
 IoStatus LockAccount(const std::string& accountFile, std::string& failedFile);
 IoStatus LockAccount(const std::string& accountFile);
 // For a reader about to load the account: settles a left note under the lock, taken for the
-// moment unless held already. While another program holds it, nothing: that writer settles.
+// moment unless held already, and only when something is left. While another program holds
+// it, nothing: that writer settles.
 IoStatus SettleAccount(const std::string& accountFile, std::string& failedFile);
 void UnlockAccount();
 bool AccountLocked();

@@ -7,6 +7,7 @@
 #include "account/follow_on.h"
 #include "account/note_bytes.h"
 #include "account/import_list.h"
+#include "account/standing_orders.h"
 #include "platform/cp437.h"
 #include "platform/runtime.h"
 
@@ -197,7 +198,7 @@ bool DebitIntentMatches(std::span<const uint8_t> intent, std::span<const uint8_t
 }
 
 std::vector<std::string> AccountFiles::All() const {
-    return {Note, FollowOnNote, StandingOrders, StandingOrderBackup, Import, AccountBackup, Account};
+    return {Note, FollowOnNote, StandingOrders, StandingOrderBackup, Import, ImportBackup, AccountBackup, Account};
 }
 
 AccountFiles AccountFilesOf(const std::string& accountFile) {
@@ -209,6 +210,7 @@ AccountFiles AccountFilesOf(const std::string& accountFile) {
     f.Note = DebitIntentFileName(f.Account);
     f.FollowOnNote = FollowOnNoteName(f.Account);
     f.Import = ResolveName(f.Account.substr(0, f.Account.size() - std::min<size_t>(3, f.Account.size())) + "IMP");
+    f.ImportBackup = BackupName(f.Import);
     return f;
 }
 
@@ -250,10 +252,17 @@ IoStatus SavePair(const std::string& accountFile, std::span<const uint8_t> accou
             pair && (!p.HadStandingOrders ||
                      !std::equal(slotsBefore.begin(), slotsBefore.end(), slotBytes.begin(), slotBytes.end()));
         if (!p.AccountChanged && !p.StandingOrdersChanged) return {};
+        // A standing-order file made with something in it (a currency, orders) is a change
+        // like any other: the state before had empty slots, and that is its backup half, so a
+        // restore never puts the old bookings beside the new file's currency or due dates.
+        std::vector<uint8_t> empty = EmptyStandingOrderFileBytes();
+        p.MakesStandingOrders = pair && !p.HadStandingOrders &&
+                                !std::equal(slotBytes.begin(), slotBytes.end(), empty.begin(), empty.end());
+        bool slotBackup = p.HadStandingOrders || p.MakesStandingOrders;
         // The standing orders alone: the account as it is pairs with their backup.
-        p.AccountBackup = !p.AccountChanged && p.HadStandingOrders;
-        // With a standing-order file there are two files or two backups to keep together.
-        p.UseNote = p.HadStandingOrders || (p.AccountChanged && p.StandingOrdersChanged);
+        p.AccountBackup = !p.AccountChanged && slotBackup;
+        // With a standing-order backup there are two files or two backups to keep together.
+        p.UseNote = slotBackup || (p.AccountChanged && p.StandingOrdersChanged);
         if (IoStatus st = CheckPairWritable(f, p.AccountChanged, p.StandingOrdersChanged, p.FailedFile); !st) return st;
         p.Planned = true;
         p.Done = 0;
@@ -273,6 +282,9 @@ IoStatus SavePair(const std::string& accountFile, std::span<const uint8_t> accou
                 n.StandingOrderBackup = Half::Set;
                 if (IoStatus st = ReadWholeFile(f.StandingOrders, n.StandingOrderBackupBytes); !st)
                     return Step(p.FailedFile, f.StandingOrders, st);
+            } else if (p.MakesStandingOrders) {
+                n.StandingOrderBackup = Half::Set;
+                n.StandingOrderBackupBytes = EmptyStandingOrderFileBytes();
             }
             // The note holds the standing orders: no more readable than the account itself.
             return Step(p.FailedFile, f.Note,
@@ -292,6 +304,10 @@ IoStatus SavePair(const std::string& accountFile, std::span<const uint8_t> accou
             if (FileExists(f.Import) && (p.AccountChanged || p.AccountBackup))
                 if (IoStatus st = KeepCurrentAsBackup(f.Import); !st) return Step(p.FailedFile, BackupName(f.Import), st);
             if (p.HadStandingOrders) return Step(p.FailedFile, f.StandingOrderBackup, KeepCurrentAsBackup(f.StandingOrders));
+            if (p.MakesStandingOrders)
+                return Step(p.FailedFile, f.StandingOrderBackup,
+                            ReplaceFile(f.StandingOrderBackup, EmptyStandingOrderFileBytes(),
+                                        SaveOptions{.KeepBackup = false, .ModeLike = f.Account}));
             return {};
         case 3:
             if (!p.StandingOrdersChanged) return {};
@@ -383,6 +399,11 @@ bool PendingStandingOrders(const std::string& accountName, std::vector<uint8_t>&
     return DebitIntentMatches(intent, bytes, standingOrders);
 }
 
+bool ChangeLeftToSettle(const std::string& accountName) {
+    AccountFiles f = AccountFilesOf(accountName);
+    return FileExists(f.Note) || ImportListPending(f.Account) || FollowOnNoteLeft(f.Account);
+}
+
 IoStatus SettleDebitIntent(const std::string& accountName, std::string& failedFile) {
     // A follow-on cut off by a kill is completed first: it may switch this account's orders off.
     if (IoStatus st = SettleFollowOn(AccountOf(accountName)); !st) {
@@ -394,10 +415,13 @@ IoStatus SettleDebitIntent(const std::string& accountName, std::string& failedFi
     return Step(failedFile, f.Import, SettleImportList(accountName));
 }
 
-IoStatus DeleteAccountPair(const std::string& accountFile) {
+IoStatus DeleteAccountPair(const std::string& accountFile, bool keepAccount) {
     AccountFiles f = AccountFilesOf(accountFile);
     IoStatus result;
     for (const std::string& file : f.All()) {
+        // A killed save's temporary holds the bookings as well.
+        RemoveLeftTemporaries(file);
+        if (keepAccount && file == f.Account) continue;
         if (!FileExists(file) && file != f.Account) continue;
         result = DeleteFile(file);
     }

@@ -25,6 +25,7 @@ struct AccountFiles {
     std::string Note;                      // DebitIntentFileName
     std::string FollowOnNote;              // FollowOnNoteName: a follow-on from this account
     std::string Import;                    // the import's side file, NAME.IMP
+    std::string ImportBackup;              // its backup, which holds what was booked too
     // Every file of the account, in the order a deletion takes them: the note first (it could
     // hand old standing orders to a new account), whatever could hand standing orders or
     // bookings to a new account of the same name before the account itself. A new side file
@@ -47,6 +48,7 @@ struct PairSave {
     // The plan, made by the first call.
     bool Planned = false, UseNote = false, AccountChanged = false, AccountBackup = false;
     bool HadStandingOrders = false, StandingOrdersChanged = false;
+    bool MakesStandingOrders = false;      // none before, and not just empty slots now
 };
 // Saves the account and, when `slotBytes` is not empty, its standing-order file as one step
 // through the note; the state before stays as the backup pair. With empty `slotBytes` the
@@ -78,13 +80,18 @@ IoStatus RestoreAccountPair(const std::string& accountFile, std::string& failedF
 // (account_lock.h takes it and settles).
 IoStatus SettleDebitIntent(const std::string& accountName, std::string& failedFile);
 
+// A kill left something that SettleDebitIntent would settle: the note, a follow-on's note
+// naming the account, an unsettled import list.
+bool ChangeLeftToSettle(const std::string& accountName);
+
 // The read-only view: true, with the standing-order file the note holds, when a note is left
 // and the account is the one it expects (settling would roll it forward).
 bool PendingStandingOrders(const std::string& accountName, std::vector<uint8_t>& standingOrders);
 
-// Deletes every file of the account (All()), missing ones being normal. The result is the
-// account's deletion.
-IoStatus DeleteAccountPair(const std::string& accountFile);
+// Deletes every file of the account (All()), missing ones being normal, and the temporaries
+// killed saves of them left. The result is the account's deletion. With `keepAccount` the
+// account itself stays (a new account over the name is made in its place).
+IoStatus DeleteAccountPair(const std::string& accountFile, bool keepAccount = false);
 
 // The check value the note and the import list tie an account's bytes with (FNV-1a, 64 bits).
 uint64_t AccountCheckValue(std::span<const uint8_t> bytes);

@@ -114,9 +114,7 @@ void NewAccountName() {
         }
         // The old account's other files go first (its standing orders, their backups, the
         // note): a kill between must not hand them to the new account.
-        AccountFiles old = AccountFilesOf(name);
-        for (const std::string& file : old.All())
-            if (file != old.Account && FileExists(file)) DeleteFile(file);
+        DeleteAccountPair(name, true);
         if (!SwitchAccount({.Name = name, .File = {}, .Create = true, .Lock = true})) SetChoicePick(3);
         return;
     }

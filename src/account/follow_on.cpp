@@ -8,10 +8,13 @@
 #include "account/standing_orders.h"
 
 namespace {
-// Layout, little-endian: magic, then ALT.KON's and NEU.KON's names, then the three files as
-// name and bytes (a file without a name is not written), then an FNV-1a checksum of all before.
+// Layout, little-endian: magic, then ALT.KON's and NEU.KON's names, then the files as name
+// and bytes (a file without a name is not written), then an FNV-1a checksum of all before.
 // A name is a 2-byte length and its cp437 bytes, a file's bytes an 8-byte length and them.
+// The first form holds ALT.DAT, NEU.DAT and NEU.KON; the second NEU.IMP after them, and only
+// it: a follow-on without an import list to carry keeps the first form.
 constexpr char Magic[8] = {'F', 'N', 'Z', 'F', 'O', 'L', 'G', '1'};
+constexpr char MagicWithImports[8] = {'F', 'N', 'Z', 'F', 'O', 'L', 'G', '2'};
 constexpr const char* NoteEnding = ".folge";
 
 using note::Fnv1a;
@@ -94,7 +97,9 @@ IoStatus Complete(const FollowOnPlan& p) {
                 return st;
         }
     }
-    for (const FollowOnFile* f : {&p.NewSlots, &p.NewBookings}) {
+    // NEU.KON last: once NEU is there to be opened, its side files are whole.
+    for (const FollowOnFile* f : {&p.NewSlots, &p.NewImport, &p.NewBookings}) {
+        if (f->Name.empty()) continue;
         std::string name = p.Directory + f->Name;
         std::vector<uint8_t> now;
         if (ReadWholeFile(name, now) && now == f->Bytes) continue;
@@ -105,8 +110,16 @@ IoStatus Complete(const FollowOnPlan& p) {
 }
 }  // namespace
 
+ImportList CarriedImportList(const ImportList& oldImports) {
+    ImportList carried;
+    carried.Seen = oldImports.Seen;
+    carried.ChosenTexts = oldImports.ChosenTexts;
+    return carried;
+}
+
 FollowOnPlan PlanFollowOn(const std::string& oldAccount, std::span<const uint8_t> oldBookings,
-                          std::span<const uint8_t> oldSlots, const std::string& newName, PackedDate today) {
+                          std::span<const uint8_t> oldSlots, const std::string& newName, PackedDate today,
+                          const ImportList& oldImports) {
     FollowOnPlan p;
     p.Directory = DirectoryOf(oldAccount);
     p.OldAccount = BaseOf(oldAccount);
@@ -138,16 +151,23 @@ FollowOnPlan PlanFollowOn(const std::string& oldAccount, std::span<const uint8_t
         if (!std::equal(off.begin(), off.end(), oldSlots.begin(), oldSlots.end()))
             p.OldSlots = {BaseOf(StandingOrderPartner(oldAccount)), off};
     }
+    if (ImportList list = CarriedImportList(oldImports); list != ImportList{}) {
+        std::string text = EncodeImportList(list);
+        p.NewImport = {UpperName(newName) + ".IMP", std::vector<uint8_t>(text.begin(), text.end())};
+    }
     return p;
 }
 
 std::string FollowOnNoteName(const std::string& oldAccount) { return oldAccount + NoteEnding; }
 
 std::vector<uint8_t> EncodeFollowOnNote(const FollowOnPlan& p) {
-    std::vector<uint8_t> out(Magic, Magic + sizeof Magic);
+    bool imports = !p.NewImport.Name.empty();
+    const char* magic = imports ? MagicWithImports : Magic;
+    std::vector<uint8_t> out(magic, magic + sizeof Magic);
     PutName(out, p.OldAccount);
     PutName(out, p.NewAccount);
-    for (const FollowOnFile* f : {&p.OldSlots, &p.NewSlots, &p.NewBookings}) {
+    for (const FollowOnFile* f : {&p.OldSlots, &p.NewSlots, &p.NewBookings, &p.NewImport}) {
+        if (f == &p.NewImport && !imports) break;
         PutName(out, f->Name);
         PutBlob(out, f->Bytes, 8);
     }
@@ -156,17 +176,23 @@ std::vector<uint8_t> EncodeFollowOnNote(const FollowOnPlan& p) {
 }
 
 bool DecodeFollowOnNote(std::span<const uint8_t> note, FollowOnPlan& p) {
-    if (note.size() < sizeof Magic + 8 || !std::equal(Magic, Magic + sizeof Magic, note.begin())) return false;
+    if (note.size() < sizeof Magic + 8) return false;
+    bool imports = std::equal(MagicWithImports, MagicWithImports + sizeof Magic, note.begin());
+    if (!imports && !std::equal(Magic, Magic + sizeof Magic, note.begin())) return false;
     Reader r{note.first(note.size() - 8), sizeof Magic};
     if (Get(note, note.size() - 8, 8) != Fnv1a(note.first(note.size() - 8))) return false;
+    p = FollowOnPlan{};
     p.OldAccount = r.Name();
     p.NewAccount = r.Name();
-    for (FollowOnFile* f : {&p.OldSlots, &p.NewSlots, &p.NewBookings}) {
+    for (FollowOnFile* f : {&p.OldSlots, &p.NewSlots, &p.NewBookings, &p.NewImport}) {
+        if (f == &p.NewImport && !imports) break;
         f->Name = r.Name();
         f->Bytes = r.Blob(8);
     }
     // Names within the directory only: a damaged or planted note writes nowhere else.
-    for (const std::string* name : {&p.OldAccount, &p.NewAccount, &p.NewSlots.Name, &p.NewBookings.Name})
+    std::vector<const std::string*> named = {&p.OldAccount, &p.NewAccount, &p.NewSlots.Name, &p.NewBookings.Name};
+    if (imports) named.push_back(&p.NewImport.Name);
+    for (const std::string* name : named)
         if (name->empty() || name->find('/') != std::string::npos) return false;
     if (p.OldSlots.Name.find('/') != std::string::npos) return false;
     return r.Ok && r.At == r.In.size();
@@ -183,8 +209,9 @@ IoStatus StartFollowOn(const FollowOnPlan& p) {
     if (done) return done;
     // Undone as far as the disk lets it: the new files go, ALT's slots come back from their
     // backup. Whatever stays is completed from the note by the next user.
-    for (const FollowOnFile* f : {&p.NewBookings, &p.NewSlots}) {
+    for (const FollowOnFile* f : {&p.NewBookings, &p.NewImport, &p.NewSlots}) {
         std::vector<uint8_t> now;
+        if (f->Name.empty()) continue;
         if (ReadWholeFile(p.Directory + f->Name, now) && now == f->Bytes && !DeleteFile(p.Directory + f->Name))
             return done;
     }
@@ -196,7 +223,10 @@ IoStatus StartFollowOn(const FollowOnPlan& p) {
     return done;
 }
 
-IoStatus SettleFollowOn(const std::string& accountFile) {
+namespace {
+// Every note beside the account that names it as ALT or NEU, until `each` says stop.
+template <typename Each>
+IoStatus ForEachFollowOnNote(const std::string& accountFile, Each each) {
     std::string dir = DirectoryOf(accountFile), base = BaseOf(accountFile);
     std::vector<DirEntry> entries;
     if (!ListDirectory(dir, entries)) return {};
@@ -210,9 +240,19 @@ IoStatus SettleFollowOn(const std::string& accountFile) {
         if (p.OldAccount + NoteEnding != e.Name) continue;
         if (!SameName(base, p.OldAccount) && !SameName(base, p.NewAccount)) continue;
         p.Directory = dir;
-        if (IoStatus st = Complete(p); !st) return st;
+        if (IoStatus st = each(p); !st) return st;
     }
     return {};
+}
+}  // namespace
+
+IoStatus SettleFollowOn(const std::string& accountFile) {
+    return ForEachFollowOnNote(accountFile, [](const FollowOnPlan& p) { return Complete(p); });
+}
+
+bool FollowOnNoteLeft(const std::string& accountFile) {
+    // The search stops at the first note with a status that is no success.
+    return !ForEachFollowOnNote(accountFile, [](const FollowOnPlan&) { return IoStatus{1}; });
 }
 
 bool FollowOnPending(const std::string& oldAccount, const std::string& newAccount) {

@@ -223,6 +223,14 @@ IoStatus SettleImportList(const std::string& accountFile) {
     return WriteList(f, EncodeImportList(r.List));
 }
 
+bool ImportListPending(const std::string& accountFile) {
+    AccountFiles f = AccountFilesOf(accountFile);
+    std::vector<uint8_t> bytes;
+    if (!FileExists(f.Import) || !ReadWholeFile(f.Import, bytes)) return false;
+    ImportListReading r = ParseImportList({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, {});
+    return r.BadLine == 0 && r.Pending;
+}
+
 IoStatus SaveImport(const std::string& accountFile, std::span<const uint8_t> accountAfter,
                     std::span<const uint8_t> slotBytes, const ImportList& before, const ImportList& after,
                     std::string& failedFile) {

@@ -63,6 +63,8 @@ bool ReadImportList(const std::string& accountFile, std::span<const uint8_t> acc
 // Writes a left unsettled import's list as it counts for the account as it is. Nothing to do:
 // no file touched.
 IoStatus SettleImportList(const std::string& accountFile);
+// The list holds an import that is not settled yet (SettleImportList would write it).
+bool ImportListPending(const std::string& accountFile);
 
 // --restore with the import list: `swapAccount` exchanges the account (and its standing orders)
 // with the backup; the list is written before and after it so that, read against the account

@@ -368,6 +368,13 @@ void AdoptDebitedSlots(const std::array<StandingOrderEntry, StandingOrderSlots>&
 
 IoStatus StandingOrderFileBytes(std::vector<uint8_t>& bytes) { return SlotFileBytes(bytes); }
 
+std::vector<uint8_t> EmptyStandingOrderFileBytes() {
+    std::vector<uint8_t> bytes(FileBytes, 0);
+    for (size_t k = 0; k < size_t{StandingOrderSlots}; ++k)
+        EncodeStandingOrder(StandingOrderEntry{}, &bytes[k * StandingOrderRecordSize]);
+    return bytes;
+}
+
 void SaveDebitedBookings() {
     std::vector<uint8_t> slots;
     if (IoStatus st = SlotFileBytes(slots); !st) Fail(st.code, "SaveDebitedBookings");

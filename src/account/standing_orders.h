@@ -46,6 +46,8 @@ void AdoptDebitedSlots(const std::array<StandingOrderEntry, StandingOrderSlots>&
 void SaveDebitedBookings();
 // What a save of the table would write: the table over the records read, those behind kept.
 IoStatus StandingOrderFileBytes(std::vector<uint8_t>& bytes);
+// A file of 30 empty slots: what an account without a standing-order file counts as having.
+std::vector<uint8_t> EmptyStandingOrderFileBytes();
 // The browser's shortcuts and the readers' currency: the account's file into the table, never
 // written or created; a missing or short file leaves the slots it lacks empty, a partner file
 // that cannot be told apart from another account's is not read.

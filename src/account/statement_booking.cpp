@@ -100,7 +100,7 @@ std::vector<ImportRow> PlanImport(const std::vector<Statement>& statements, cons
             PackedDate date = DateOf(e);
             row.Datum = MakeDatum(static_cast<int>(DayOf(date)), static_cast<int>(MonthOf(date)),
                                   static_cast<int>(YearOf(date)));
-            int nth = ++inStatement[row.Key];
+            int nth = row.Occurrence = ++inStatement[row.Key];
             if (auto it = seen.find(row.Key); it != seen.end() && nth <= it->second) row.State = EntryState::Seen;
             if (row.State == EntryState::New) {
                 uint32_t day = DayNumber(date);
@@ -155,7 +155,11 @@ ImportList ListAfter(const ImportList& list, const std::vector<ImportRow>& rows)
     for (const ImportRow& r : rows) {
         if (r.TextEdited && !CounterpartyKey(r.Entry).empty()) after.ChosenTexts[CounterpartyKey(r.Entry)] = r.Text;
         if (!r.Ticked) continue;
-        if (r.State != EntryState::Seen) ++after.Seen[r.Key];
+        // Against the list before the run, not the row's state: a row shown as seen because an
+        // earlier statement of this run holds it is new to the account when that one was not
+        // booked.
+        auto before = list.Seen.find(r.Key);
+        if (before == list.Seen.end() || r.Occurrence > before->second) ++after.Seen[r.Key];
         after.Booked.push_back({r.Datum, r.Entry.Cents, ShortString<25>(r.Text).Text(), r.Entry.CounterpartyName,
                                 r.Entry.Remittance, r.Key});
     }

@@ -22,6 +22,7 @@ struct ImportRow {
     const Statement* From = nullptr;
     StatementEntry Entry;
     std::string Key;
+    int Occurrence = 0;                    // 1-based: the how-manieth entry of its key in its statement
     EntryState State = EntryState::New;
     int BookNr = 0;                        // InBook: the booking it may be
     bool Ticked = false;
@@ -41,7 +42,7 @@ std::vector<ImportRow> PlanImport(const std::vector<Statement>& statements, cons
                                   const std::array<StandingOrderEntry, StandingOrderSlots>& slots);
 
 // The ticked rows as bookings, in order, and the list after booking them: each booked key seen
-// once more (a row booked although seen before raises nothing), each booking recorded, each
+// once more (a row the list had seen before it raises nothing), each booking recorded, each
 // text the user chose remembered for its counterparty.
 std::vector<PlannedBooking> BookingsOf(const std::vector<ImportRow>& rows);
 ImportList ListAfter(const ImportList& list, const std::vector<ImportRow>& rows);

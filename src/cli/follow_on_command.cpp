@@ -1,9 +1,11 @@
 // --follow-on: a new book started from a full one, with its balance, slots and settings.
 #include <algorithm>
 #include "account/account_file.h"
+#include "account/account_pair.h"
 #include "account/account_select.h"
 #include "account/booking_table.h"
 #include "account/follow_on.h"
+#include "account/import_list.h"
 #include "cli/companion_steps.h"
 #include "platform/files.h"
 
@@ -67,10 +69,14 @@ int FollowOn(const Io& io, const Request& q) {
                << "\n";
         return 0;
     }
-    for (const std::string& taken : {newFile, StandingOrderFileName(newFile)})
+    // A side file of NEU left from elsewhere would become NEU's: the name is taken.
+    for (const std::string& taken : {newFile, StandingOrderFileName(newFile), AccountFilesOf(newFile).Import})
         if (FileExists(taken))
             return Fail(io, ResolveName(taken) + " gibt es schon; bitte einen anderen Namen w\x84hlen");
     if (!r.Found.Findings.empty()) return RefuseFindings(io, q.Words[0], a, r.Found, "kein Folgekonto angelegt");
+    ImportList imports;
+    if (std::string message; !ReadImportList(a.File, a.Bytes, imports, message))
+        return Fail(io, message + ", kein Folgekonto angelegt");
 
     std::array<StandingOrderEntry, StandingOrderSlots> table;
     for (int k = 0; k < StandingOrderSlots; ++k)
@@ -84,17 +90,25 @@ int FollowOn(const Io& io, const Request& q) {
                             " f\x84llig und noch nicht gebucht; erst finoza --book-due " + q.Words[0] +
                             ", dann das Folgekonto");
 
-    FollowOnPlan plan = PlanFollowOn(a.File, a.Bytes, slots, newName, io.Today);
+    FollowOnPlan plan = PlanFollowOn(a.File, a.Bytes, slots, newName, io.Today, imports);
     if (IoStatus st = StartFollowOn(plan); !st) return Fail(io, IoMessage(a.File, st.code));
     BookingRecord carried = DecodeBooking(plan.NewBookings.Bytes.data());
+    int orders = OrdersOn(slots);
     io.Out << LocaleText(ResolveName(newFile) + " angelegt mit \"" + carried.VERWENDUNGSZWECK.Text() + "\": " +
                          Amount(carried.KONTOSTAND) + " " + AccountCurrency(table[0]) + " am " + FullDate(io.Today) + ",")
            << "\n"
-           << LocaleText("den 30 Eintr\x84gen von " + a.File + " (" + std::to_string(OrdersOn(slots)) +
-                         " Dauerauftr\x84ge), Kreditlimit und W\x84hrung.")
+           << LocaleText("den 30 Eintr\x84gen von " + a.File + " (" + std::to_string(orders) +
+                         (orders == 1 ? " Dauerauftrag" : " Dauerauftr\x84ge") + "), Kreditlimit und W\x84hrung.")
            << "\n"
            << LocaleText("In " + a.File + " sind die Dauerauftr\x84ge abgeschaltet; Buchungen und K\x81rzel bleiben.")
            << "\n";
+    int seen = 0;
+    for (const auto& [key, times] : imports.Seen) seen += times;
+    if (!plan.NewImport.Name.empty())
+        io.Out << LocaleText(ResolveName(plan.Directory + plan.NewImport.Name) + " kennt die " +
+                             std::to_string(seen) + (seen == 1 ? " Auszugseintrag, den " : " Auszugseintr\x84ge, die ") +
+                             a.File + " schon gebucht hat; ein Auszug bringt sie nicht noch einmal.")
+               << "\n";
     if (pass.Full)
         io.Out << LocaleText("Was in " + a.File + " keinen Platz mehr hatte, bucht " + ResolveName(newFile) +
                              " beim ersten Einlesen (oder finoza --book-due " + newName + ").")

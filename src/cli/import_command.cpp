@@ -1,5 +1,6 @@
 // --import: bank statements booked into the account under its lock, what was booked before
 // left out, the bank's balances compared with the book's.
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include "account/account_file.h"
@@ -81,8 +82,9 @@ bool ReadFiles(const Io& io, const Request& q, const std::string& accountFile, F
             return false;
         }
         mapping = m.Mapping;
-        mapping.FileName = mapFile;
     }
+    // A refusal of a CSV points to the file where the columns can be placed, there or not.
+    mapping.FileName = mapFile;
     for (size_t i = 1; i < q.Words.size(); ++i) {
         std::string name = NameFromArgument(q.Words[i]);
         uint64_t size = 0;
@@ -115,6 +117,25 @@ bool ReadFiles(const Io& io, const Request& q, const std::string& accountFile, F
     return true;
 }
 
+// Where a statement starts: its first entry's date, without entries its balances' dates.
+PackedDate StartOf(const Statement& s) {
+    PackedDate first = 0;
+    for (const StatementEntry& e : s.Entries) {
+        PackedDate d = e.BookingDate != 0 ? e.BookingDate : e.ValueDate;
+        if (d != 0 && (first == 0 || d < first)) first = d;
+    }
+    if (first != 0) return first;
+    return s.Opening.Present && s.Opening.Date != 0 ? s.Opening.Date : s.Closing.Date;
+}
+
+// Oldest first, whatever order the files were named in (a shell's "feb.xml jan.xml") or a ZIP
+// holds them: the bookings follow one another in the book, and the last closing balance is the
+// book's.
+void InDateOrder(std::vector<Statement>& statements) {
+    std::stable_sort(statements.begin(), statements.end(),
+                     [](const Statement& a, const Statement& b) { return StartOf(a) < StartOf(b); });
+}
+
 // The one account the statements name, "" when none names one; refused when they name two.
 bool StatementsAccount(const Io& io, const Files& files, std::string& account, int& exitCode) {
     account.clear();
@@ -145,15 +166,19 @@ void PrintRows(const Io& io, const std::vector<ImportRow>& rows) {
     }
 }
 
+// Statements write the mark as ISO 4217 does, DEM; the book as DM.
+std::string BookCurrency(const std::string& iso) { return iso == "DEM" ? "DM" : iso; }
+
 // The currency a statement is in that is not the account's, "" when none is. A statement that
 // names none (a bank CSV without the column) is in euro when it books from 2002 on.
 std::string ForeignCurrency(const Files& files, const std::string& own) {
     for (const Statement& s : files.Statements) {
-        std::string named = s.Currency;
+        std::string named = BookCurrency(s.Currency);
         bool euroDays = false;
         for (const StatementEntry& e : s.Entries) {
-            if (!e.Currency.empty() && e.Currency != own) return e.Currency;
-            if (named.empty()) named = e.Currency;
+            std::string currency = BookCurrency(e.Currency);
+            if (!currency.empty() && currency != own) return currency;
+            if (named.empty()) named = currency;
             euroDays = euroDays || YearOf(e.BookingDate != 0 ? e.BookingDate : e.ValueDate) >= 2002;
         }
         if (named.empty() && euroDays) named = "EUR";
@@ -162,25 +187,29 @@ std::string ForeignCurrency(const Files& files, const std::string& own) {
     return "";
 }
 
-// Each statement whose entries are all new continues the book: its opening balance should be
-// the book's balance before it. Says where it is not; gives the first such note for the preview.
+// Each statement none of whose entries was seen before continues the book: its opening balance
+// should be the book's balance before it, without the bookings (typed by hand, or debited)
+// that its entries are suspected to be. Says where it is not; gives the first such note for
+// the preview.
 std::string OpeningBalances(const Io& io, const Files& files, const std::vector<ImportRow>& rows, int64_t balance,
                             const std::string& currency) {
     std::string first;
     for (const Statement& s : files.Statements) {
         bool continues = true;
-        int64_t moves = 0;
+        int64_t moves = 0, inBook = 0;
         for (const ImportRow& r : rows)
             if (r.From == &s) {
                 continues = continues && r.State != EntryState::Seen;
                 if (r.Ticked) moves += r.Entry.Cents;
+                if (r.State == EntryState::InBook) inBook += r.Entry.Cents;
             }
-        if (s.Opening.Present && continues && s.Opening.Cents != balance) {
+        int64_t before = balance - inBook;
+        if (s.Opening.Present && continues && s.Opening.Cents != before) {
             io.Out << LocaleText("Achtung: " + s.Source + " beginnt mit " + Money(s.Opening.Cents) + " " + currency +
-                                 ", das Buch steht davor auf " + Money(balance) + " " + currency + ".")
+                                 ", das Buch steht davor auf " + Money(before) + " " + currency + ".")
                    << "\n";
             if (first.empty())
-                first = "Achtung: Anfangssaldo " + Money(s.Opening.Cents) + ", das Buch davor " + Money(balance);
+                first = "Achtung: Anfangssaldo " + Money(s.Opening.Cents) + ", das Buch davor " + Money(before);
         }
         balance += moves;
     }
@@ -213,6 +242,7 @@ int Import(const Io& io, const Request& q) {
 
     Files files;
     if (!ReadFiles(io, q, a.File, files, exitCode)) return exitCode;
+    InDateOrder(files.Statements);
     for (const std::string& p : files.PassedOver) io.Out << LocaleText(p + ": kein Kontoauszug, \x81" "bergangen") << "\n";
     std::string statementAccount;
     if (!StatementsAccount(io, files, statementAccount, exitCode)) return exitCode;
@@ -235,10 +265,16 @@ int Import(const Io& io, const Request& q) {
         }
     }
     std::string own = AccountCurrency(StandingOrder(1));
-    if (std::string other = ForeignCurrency(files, own); !other.empty())
-        return Fail(io, a.File + " f\x81hrt " + own + ", der Auszug " + other + "; erst umstellen (finoza --currency " +
-                            other + " " + q.Words[0] + ", oder von DM auf Euro: finoza --convert-euro " + q.Words[0] +
-                            "); nichts gebucht");
+    if (std::string other = ForeignCurrency(files, own); !other.empty()) {
+        // Only the ways that exist: a book is kept in EUR or DM.
+        std::string way = own == "DM" && other == "EUR"
+                              ? "erst umstellen (von DM auf Euro: finoza --convert-euro " + q.Words[0] +
+                                    ", oder nur die W\x84hrung: finoza --currency EUR " + q.Words[0] + ")"
+                          : other == "EUR" || other == "DM"
+                              ? "wird das Konto in " + other + " gef\x81hrt: finoza --currency " + other + " " + q.Words[0]
+                              : "ein Konto f\x81hrt Finoza in EUR oder DM";
+        return Fail(io, a.File + " f\x81hrt " + own + ", der Auszug " + other + "; " + way + "; nichts gebucht");
+    }
 
     std::vector<ImportRow> rows = PlanImport(files.Statements, a.Records, list, SlotTable());
     LoadBookingsFrom(a.Bytes);
@@ -297,11 +333,13 @@ int Import(const Io& io, const Request& q) {
     if (pending > 0) summary += " (und " + std::to_string(pending) + " vorgemerkte, noch nicht gebuchte)";
     const Statement* last = nullptr;
     for (const Statement& s : files.Statements)
-        if (s.Closing.Present) last = &s;
+        if (s.Closing.Present && (!last || s.Closing.Date >= last->Closing.Date)) last = &s;
     if (last) {
         summary += last->Closing.Cents == balance ? "; Kontostand " + Money(balance) + " " + own + " wie im Auszug"
                                                   : "; Kontostand " + Money(balance) + " " + own + ", der Auszug sagt " +
-                                                        Money(last->Closing.Cents) + " " + own;
+                                                        Money(last->Closing.Cents) + " " + own +
+                                                        // an older statement read again ends before the book
+                                                        (last->Closing.Date != 0 ? " am " + FormatDate(last->Closing.Date) : "");
     } else {
         summary += "; Kontostand " + Money(balance) + " " + own + " (der Auszug nennt keinen)";
     }

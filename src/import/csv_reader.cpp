@@ -166,9 +166,14 @@ std::string ApplyMapping(const ImportMapping& m, const Record& header, Layout& l
         {Col::Debit, &m.Debit}, {Col::Credit, &m.Credit}, {Col::DebitCredit, &m.DebitCredit},
         {Col::Name, &m.Name}, {Col::Iban, &m.Iban}, {Col::Currency, &m.CurrencyColumn},
         {Col::PostingText, &m.PostingText}, {Col::Reference, &m.Reference}, {Col::OwnAccount, &m.OwnAccount}};
+    // The titles there are named too: the mapping is usually mistyped, or the header elsewhere.
     auto missing = [&](const std::string& name) {
+        std::string titles;
+        for (size_t k = 0; k < header.Cells.size() && titles.size() < 200; ++k)
+            if (!TrimBlanks(header.Cells[k]).empty())
+                titles += (titles.empty() ? "" : ", ") + QuotedForMessage(header.Cells[k], 30);
         return "Zuordnung: die Spalte " + QuotedForMessage(name) + " fehlt in der Kopfzeile (Zeile " +
-               std::to_string(header.Line) + ")";
+               std::to_string(header.Line) + (titles.empty() ? "" : ": " + titles) + ")";
     };
     for (const auto& [col, name] : singles) {
         if (name->empty()) continue;
@@ -421,6 +426,21 @@ std::string ReadCsv(std::string_view bytes, const std::string& source, const Imp
             if (!l.Usable()) continue;
             if (l.Score() > bestScore) bestScore = l.Score(), delimiter = d, headerIndex = k;
             break;
+        }
+    }
+    // No header placed a date and an amount: the mapping, or the refusal naming the columns,
+    // works on the delimiter that splits the first row of several cells into the most.
+    if (headerIndex == std::string::npos && m.Delimiter == 0) {
+        size_t most = 1;
+        for (char d : Delimiters) {
+            std::vector<Record> candidate;
+            Records(start, d, candidate);
+            for (size_t k = 0; k < candidate.size() && k < 40; ++k) {
+                size_t cells = candidate[k].Cells.size();
+                if (m.HeaderLine == 0 ? cells < 2 : candidate[k].Line != m.HeaderLine) continue;
+                if (cells > most) most = cells, delimiter = d;
+                break;
+            }
         }
     }
     std::vector<Record> records;

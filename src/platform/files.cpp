@@ -613,6 +613,8 @@ IoStatus DeleteFile(const std::string& name) {
     return {};
 }
 
+void RemoveLeftTemporaries(const std::string& name) { RemoveStaleTemps(FileBehind(name)); }
+
 IoStatus AppendToFile(const std::string& name, std::span<const uint8_t> bytes) {
     if (int code = Fault("append", name)) return {code};
     int fd = ::open(Native(ResolveName(name)).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);

@@ -109,6 +109,8 @@ IoStatus KeepCurrentAsBackup(const std::string& name);
 IoStatus RestoreBackup(const std::string& name);
 IoStatus CreateEmptyFile(const std::string& name);     // truncates an existing file
 IoStatus DeleteFile(const std::string& name);
+// Removes the temporaries of saves of the name that processes which no longer run left.
+void RemoveLeftTemporaries(const std::string& name);
 IoStatus AppendToFile(const std::string& name, std::span<const uint8_t> bytes);
 
 struct DirEntry {

@@ -53,9 +53,11 @@ void DrawChart(const Period& p, Real48 income, Real48 expense) {
     for (int row : {17, 18}) WriteAtAttr(9, row, ChartAttr, std::string(static_cast<size_t>(out.Length), '\xDB'));
     std::string inText = "Einnahmen = \xB1\xB1\xB1\xB1\xB1 = " + FormatFixed(income, 5, 2) + " " + CurrencyLabel();
     std::string outText = "Ausgaben  = \xDB\xDB\xDB\xDB\xDB = " + FormatFixed(expense, 5, 2) + " " + CurrencyLabel();
-    // Totals too long for their half of row 22 (only a damaged account gets there) take a row
-    // each, rather than writing over each other and the frame.
-    if (8 + inText.size() < 43 && 43 + outText.size() <= 77) {
+    // Totals too long for their half of row 22 take a row each, rather than writing over each
+    // other and the frame. A label longer than "DM" takes the blank after where "DM" ends, but
+    // never the frame's last blank: "EUR" does not touch the frame.
+    size_t longer = CurrencyLabel().size() - std::min<size_t>(2, CurrencyLabel().size());
+    if (8 + inText.size() < 43 && 43 + outText.size() + longer <= 77) {
         WriteAtAttr(8, 22, ChartAttr, inText);
         WriteAtAttr(43, 22, ChartAttr, outText);
     } else {

@@ -91,7 +91,10 @@ void ShowHit(int line, const BookingRecord& r, Real48 income, Real48 expense) {
     next = 0;
     WriteInWindow(1, 17, 15, 5, std::string(76, ' '));
     put(2, 17, 10, "Summe der Einnahmen : " + FormatFixed(income, 5, 2) + " " + CurrencyLabel());
-    put(42, 17, 10, "Summe der Ausgaben : " + FormatFixed(expense, 5, 2) + " " + CurrencyLabel());
+    // The window ends at column 76: a sum too long for its place starts earlier, as far as the
+    // income's sum lets it, so no letter of "EUR" is cut off.
+    std::string expenses = "Summe der Ausgaben : " + FormatFixed(expense, 5, 2) + " " + CurrencyLabel();
+    put(std::min(42, 77 - static_cast<int>(expenses.size())), 17, 10, expenses);
     WriteCentered(25, 1, 80, 0, 7, "         Beliebige [ Taste ] bet\x84tigen  ESC=Ende         ");
 }
 

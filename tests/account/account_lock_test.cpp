@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <sstream>
 #include <vector>
+#include "account/account_file.h"
 #include "account/account_lock.h"
 #include "account/booking_record.h"
+#include "account/booking_table.h"
 #include "account/current_account.h"
+#include "base/dates.h"
+#include "cli/companion.h"
 #include "platform/file_lock.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
@@ -97,4 +105,38 @@ TEST(SwitchAccount, MovesTheLockWithTheAccountOrChangesNothing) {
     EXPECT_EQ(AccountName(), "FEHLT.KON");
     EXPECT_FALSE(AccountIsOpen());
     EXPECT_FALSE(AccountLocked());
+}
+
+// A screen that only reads (an evaluation loading the bookings, again and again) takes the
+// lock only when a kill left something to settle; otherwise --restore and --book-due beside
+// it would now and then be told that the account is in use.
+TEST(AccountLock, AReaderWithNothingToSettleNeverRefusesAWriter) {
+    Scenario s;
+    s.WriteFile("KONTO.KON", OneBooking());
+    s.WriteFile(".KONTO.KON.bak", std::vector<uint8_t>{});
+    s.WriteFile("KONTO.DAT", std::vector<uint8_t>(9240, 0));
+    s.WriteFile(".KONTO.DAT.bak", std::vector<uint8_t>(9240, 0));
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t reader = fork();
+    if (reader == 0) {
+        close(ready[0]);
+        bool told = false;
+        for (;;) {
+            if (OpenAccountFile("KONTO.KON")) LoadBookings();
+            if (!told) told = write(ready[1], "r", 1) == 1;
+        }
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    int refused = 0;
+    for (int i = 0; i < 200; ++i) {
+        std::ostringstream out, err;
+        if (RunCompanion({"--restore", "KONTO"}, out, err, PackDate(1995, 4, 15)) != 0) ++refused;
+    }
+    kill(reader, SIGKILL);
+    waitpid(reader, nullptr, 0);
+    EXPECT_EQ(refused, 0);
 }

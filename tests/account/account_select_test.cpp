@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include "account/account_select.h"
 #include "account/current_account.h"
@@ -159,8 +161,13 @@ TEST(DeleteAccountFile, DeletesWithItsStandingOrdersOrKeepsTheName) {
 }
 
 // Löschen, and Neu over an existing name, leave no file of the old account: no backup with its
-// bookings, no standing orders a new account of the name would inherit, no note, no side file.
+// bookings, no standing orders a new account of the name would inherit, no note, no side file
+// or its backup, no temporary a killed save left.
 TEST(DeleteAccountFile, LeavesNoFileOfTheAccount) {
+    pid_t gone = fork();                   // a process id that no longer runs
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string stale = ".PELTO.KON.tmp" + std::to_string(gone) + "-0";
     struct Case { const char* name; int item; std::vector<std::string> left; };
     const Case cases[] = {
         {"Loeschen", 4, {}},
@@ -169,7 +176,8 @@ TEST(DeleteAccountFile, LeavesNoFileOfTheAccount) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Scenario s;
-        for (const char* name : {"PELTO.KON", ".PELTO.KON.bak", ".PELTO.DAT.bak", "PELTO.DAT.neu", "PELTO.IMP"})
+        for (const std::string& name : {std::string("PELTO.KON"), std::string(".PELTO.KON.bak"), std::string(".PELTO.DAT.bak"),
+                                        std::string("PELTO.DAT.neu"), std::string("PELTO.IMP"), std::string(".PELTO.IMP.bak"), stale})
             s.WriteFile(name, std::vector<uint8_t>(53, 1));
         s.WriteFile("PELTO.DAT", Dat);
         s.Start();

@@ -2,8 +2,9 @@
 // exactly once. A child process runs the pass ("Einlesen": load the account, book what is
 // due) and is killed; the parent then runs the pass to its end and compares both files with
 // those of a pass that was never interrupted. The other writers of the account's pair (the
-// browser's save, a save of both files at once) are killed the same way: whoever opens the
-// account next finds the pair as it was or as the save left it.
+// browser's save, a save of both files at once, the restore, the repair) are killed the same
+// way: whoever opens the account next finds the pair as it was or as the save left it. An
+// export, killed, leaves the pair and its backups untouched and its list old or whole.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -173,9 +174,9 @@ std::pair<PairState, PairState> Uninterrupted(const Scenario& s, const PairWrite
 // Every kill of the writer, each followed by the next user of the account.
 void KillAtEachSystemCall(const PairWriter& w) {
     Scenario s;
-    const std::pair<PairState, PairState> states = Uninterrupted(s, w);
-    const PairState& start = states.first;          // named, not bound: the lambdas take them
-    const PairState& reference = states.second;
+    // Named apart: lambdas below capture them, which structured bindings cannot be in clang 14.
+    const auto ends = Uninterrupted(s, w);
+    const PairState &start = ends.first, &reference = ends.second;
     ASSERT_FALSE(reference.SameFiles(start));
     ::KillAtEachSystemCall(KillTest{.Dir = s.Dir(), .Setup = [&] { w.Start(s); }, .Work = w.Run,
                                     .AfterWholeRun = [&] {
@@ -343,6 +344,99 @@ TEST(DebitingKill, AKillAtEachSystemCallOfARepairAfterAKilledDebitingBooksEveryP
                               Repair();
                           },
                           false, [](const Scenario& s) { WriteKilledDebiting(s, true); }});
+}
+
+TEST(DebitingKill, RandomKillsOfARepairAfterAKilledDebitingBookEveryPeriodOnce) {
+    KillAtRandomInstants({Repair,
+                          [] {
+                              RunPass();
+                              Repair();
+                          },
+                          false, [](const Scenario& s) { WriteKilledDebiting(s, true); }},
+                         60);
+}
+
+// --convert-euro of an account without a standing-order file makes one: killed anywhere, the
+// next user finds the DM pair as it was or the euro pair with the DM account and empty slots
+// as its backups.
+TEST(DebitingKill, AKillAtEachSystemCallOfAConversionThatMakesTheStandingOrderFile) {
+    KillAtEachSystemCall({[] {
+                              std::ostringstream out, err;
+                              RunCompanion({"--convert-euro", "KONTO"}, out, err, PackDate(1995, 4, 15));
+                          },
+                          SettleByLock, true, [](const Scenario& s) {
+                              WriteStartFiles(s);
+                              fs::remove(s.Path("KONTO.DAT"));
+                          }});
+}
+
+namespace {
+const std::vector<uint8_t> OldList{'a', 'l', 't', '\n'};
+
+// A debited pair with its backups, and an older list where the export goes.
+void WriteExportStart(const Scenario& s) {
+    WriteRestorable(s);
+    s.WriteFile("LISTE.CSV", OldList);
+}
+
+void ExportList() {
+    std::ostringstream out, err;
+    RunCompanion({"--export", "csv", "KONTO", "LISTE.CSV"}, out, err, PackDate(1995, 4, 15));
+}
+
+// An export writes nothing of the account: after a kill and the next user, the pair and
+// both backups are as they were, the list is the old one or the whole new one, and a restore
+// still brings back the state before the debiting.
+void ExpectExportKilled(const Scenario& s, const PairState& start, const std::vector<uint8_t>& list,
+                        const std::string& what) {
+    SettleByLock();
+    EXPECT_TRUE(State(s) == start) << what << ": the pair or a backup changed";
+    std::vector<uint8_t> now = s.ReadFile("LISTE.CSV");
+    EXPECT_TRUE(now == OldList || now == list) << what << ": the list is neither the old nor the new one";
+    Restore();
+    EXPECT_TRUE(State(s).SameFiles({start.KonBak, start.DatBak, {}, {}})) << what << ": the restore";
+}
+
+// The start, and the list an uninterrupted export writes.
+std::pair<PairState, std::vector<uint8_t>> UninterruptedExport(const Scenario& s) {
+    ChildWork = ExportList;
+    WriteExportStart(s);
+    PairState start = State(s);
+    ExportList();
+    std::vector<uint8_t> list = s.ReadFile("LISTE.CSV");
+    EXPECT_NE(list, OldList);
+    EXPECT_TRUE(State(s) == start);
+    return {start, list};
+}
+}  // namespace
+
+TEST(DebitingKill, AKillAtEachSystemCallOfAnExportLeavesThePairAndAWholeList) {
+    Scenario s;
+    const auto ends = UninterruptedExport(s);
+    const PairState& start = ends.first;
+    const std::vector<uint8_t>& list = ends.second;
+    ::KillAtEachSystemCall(KillTest{.Dir = s.Dir(), .Setup = [&] { WriteExportStart(s); }, .Work = ExportList,
+                                    .AfterWholeRun = [&] { EXPECT_EQ(s.ReadFile("LISTE.CSV"), list); },
+                                    .AfterKill = [&](const std::string& what) { ExpectExportKilled(s, start, list, what); }});
+    ChildWork = RunPass;
+}
+
+TEST(DebitingKill, RandomKillsOfAnExportLeaveThePairAndAWholeList) {
+    Scenario s;
+    const auto [start, list] = UninterruptedExport(s);
+    long runUs = MedianRunMicros(s, WriteExportStart);
+    ASSERT_GT(runUs, 0);
+    std::random_device seedSource;
+    unsigned seed = seedSource();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<long> delay(0, runUs + runUs / 4);
+    for (int round = 0; round < 60 && !HasFailure(); ++round) {
+        WriteExportStart(s);
+        KilledAfter(delay(random));
+        ExpectExportKilled(s, start, list, "round " + std::to_string(round));
+    }
+    ChildWork = RunPass;
 }
 
 // The start of an import: the account in EUR, a statement of a transfer and two equal card

@@ -123,6 +123,20 @@ TEST(StatementBooking, StatementsOfOneRunOverlapWithoutBookingTwice) {
     EXPECT_EQ(account.ImportAll(run), "NNNSSNN");
     EXPECT_EQ(account.List.Seen[DuplicateKey(Card())], 2);
     EXPECT_EQ(account.Import({A, Card(), Card(), B, C}), "SSSSS");
+
+    // Left out of the first statement and booked from the second: booked once, and seen.
+    Account other;
+    std::vector<Statement> again(2);
+    again[0].Entries = {A};
+    again[1].Entries = {A, C};
+    std::vector<ImportRow> rows = PlanImport(again, other.Book, other.List, other.Slots);
+    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows[1].State, EntryState::Seen);
+    rows[0].Ticked = false;
+    rows[1].Ticked = true;
+    other.List = ListAfter(other.List, rows);
+    EXPECT_EQ(other.List.Seen[DuplicateKey(A)], 1);
+    EXPECT_EQ(other.Import({A}), "S");
 }
 
 TEST(StatementBooking, TheBookingTakesDateSideAndTextFromTheEntry) {

@@ -21,6 +21,7 @@
 #include "support/fixtures.h"
 #include "support/companion_run.h"
 #include "support/scenario.h"
+#include "support/syscall_kill.h"
 
 namespace fs = std::filesystem;
 
@@ -679,6 +680,42 @@ TEST(Companion, RestoreUndoesABookDueAndASecondRestoreRedoesIt) {
     EXPECT_EQ(s.ReadFile("KONTO.DAT"), dat);
 }
 
+// A change that makes the standing-order file (none was there) keeps "no orders, in DM" as
+// its backup half: the restore brings back the account as it was beside an empty file, never
+// DM amounts labelled EUR; a second restore gives the change again.
+TEST(Companion, RestoreAfterAChangeThatMadeTheStandingOrderFile) {
+    struct Case { const char* name; std::vector<std::string> change; std::string after; };
+    const Case cases[] = {
+        {"--convert-euro", {"--convert-euro", "KONTO"}, "kontostand\t2547.26\nwaehrung\tEUR"},
+        {"--currency", {"--currency", "EUR", "KONTO"}, "kontostand\t4982.00\nwaehrung\tEUR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        s.WriteFile("KONTO.KON", Kon(Salary));
+        const std::vector<uint8_t> kon = s.ReadFile("KONTO.KON");
+        auto shown = [] {
+            std::vector<std::string> lines = Lines(Companion({"--status", "KONTO", "--format=tsv"}).Out);
+            std::string out;
+            for (const std::string& l : lines)
+                if (l.rfind("kontostand\t", 0) == 0 || l.rfind("waehrung\t", 0) == 0) out += (out.empty() ? "" : "\n") + l;
+            return out;
+        };
+        const std::string before = shown();
+        ASSERT_EQ(Companion(c.change).Code, 0);
+        const std::vector<uint8_t> changed = s.ReadFile("KONTO.KON"), dat = s.ReadFile("KONTO.DAT");
+        EXPECT_EQ(shown(), c.after);
+        Result restore = Companion({"--restore", "KONTO"});
+        ASSERT_EQ(restore.Code, 0) << restore.Err;
+        EXPECT_EQ(s.ReadFile("KONTO.KON"), kon);
+        EXPECT_EQ(shown(), before) << restore.Out;
+        EXPECT_EQ(Lines(Companion({"--due", "KONTO", "--format=tsv"}).Out).size(), 0u);
+        ASSERT_EQ(Companion({"--restore", "KONTO"}).Code, 0);
+        EXPECT_EQ(s.ReadFile("KONTO.KON"), changed);
+        EXPECT_EQ(s.ReadFile("KONTO.DAT"), dat);
+    }
+}
+
 // --currency changes the label and nothing else; a second call writes nothing.
 TEST(Companion, CurrencySetsOnlyTheLabel) {
     Scenario s;
@@ -765,6 +802,45 @@ TEST(Companion, ConvertEuroReportsItsRoundingAndRestoreUndoesIt) {
               std::string::npos) << restore.Out;
     EXPECT_EQ(s.ReadFile("KONTO.KON"), kon);
     EXPECT_EQ(s.ReadFile("KONTO.DAT"), dat);
+}
+
+namespace {
+void ConvertKonto() {
+    std::ostringstream out, err;
+    RunCompanion({"--convert-euro", "KONTO"}, out, err, PackDate(1995, 4, 15));
+}
+
+struct Pair {
+    std::vector<uint8_t> Kon, Dat;
+    bool operator==(const Pair&) const = default;
+};
+Pair PairNow(const Scenario& s) { return {s.ReadFile("KONTO.KON"), s.ReadFile("KONTO.DAT")}; }
+}  // namespace
+
+// Killed at any system call, the conversion leaves the DM pair or the euro pair once the next
+// user has taken the lock: never euro bookings with DM slots, or the other way round.
+TEST(ConvertEuroKill, AKillAtEachSystemCallLeavesOnePairOrTheOther) {
+    Scenario s;
+    auto setup = [&] {
+        for (const auto& entry : fs::directory_iterator(s.Dir())) fs::remove_all(entry.path());
+        s.WriteFile("KONTO.KON", Kon({{"010195", "Gehalt", 500000, 0}, {"050195", "Miete", 0, 75541}}));
+        s.WriteFile("KONTO.DAT", Dat({Due("Miete", "05.05.1995", "M", 755.41)}, -2000));
+    };
+    setup();
+    const Pair dm = PairNow(s);
+    ConvertKonto();
+    const Pair euro = PairNow(s);
+    ASSERT_NE(euro, dm);
+    KillAtEachSystemCall(KillTest{
+        .Dir = s.Dir(), .Setup = setup, .Work = ConvertKonto,
+        .AfterWholeRun = [&] { EXPECT_TRUE(PairNow(s) == euro); },
+        .AfterKill = [&](const std::string& what) {
+            ASSERT_TRUE(LockAccount("KONTO.KON")) << what;
+            UnlockAccount();
+            Pair now = PairNow(s);
+            EXPECT_TRUE(now == dm || now == euro) << what;
+            EXPECT_EQ(Companion({"--check", "KONTO"}).Code, 0) << what;
+        }});
 }
 
 // A save that cannot be made leaves both files as they were, and no note: a full disk fails
@@ -937,6 +1013,7 @@ TEST(Companion, ExportTargets) {
         {"the account's backup", ".KONTO.KON.bak", true, Refused, "", 0},
         {"the standing orders' backup in another case", ".konto.dat.bak", true, Refused, "", 0},
         {"the note", "KONTO.DAT.neu", true, Refused, "", 0},
+        {"the import list's backup, not there yet", ".KONTO.IMP.bak", true, Refused, "", 0},
     };
     for (const Case& c : cases) {
         if (!c.runs) continue;                 // needs root: a foreign owner, mknod

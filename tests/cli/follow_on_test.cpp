@@ -8,6 +8,7 @@
 #include "account/account_file.h"
 #include "account/booking_table.h"
 #include "account/follow_on.h"
+#include "account/import_list.h"
 #include "account/standing_orders.h"
 #include "cli/companion.h"
 #include "support/companion_run.h"
@@ -41,6 +42,27 @@ void WriteAlt(const Scenario& s, const std::vector<uint8_t>& kon = AltBookings()
     for (const auto& entry : fs::directory_iterator(s.Dir())) fs::remove_all(entry.path());
     s.WriteFile("ALT.KON", kon);
     s.WriteFile("ALT.DAT", dat);
+}
+
+// ALT's import list: two entries seen, one of them twice, a chosen text, a booking it made.
+ImportList AltImports() {
+    ImportList list;
+    list.Seen = {{"19950403 -320 baeckerei karte", 2}, {"19950405 -8950 REF0002", 1}};
+    list.ChosenTexts = {{"stadtwerke nord", "Strom"}};
+    list.Booked = {{"050495", -8950, "Strom", "Stadtwerke Nord GmbH", "Abschlag", "19950405 -8950 REF0002"}};
+    return list;
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+// A bank's CSV in euro with the given lines "TT.MM.JJJJ;Name;Zweck;Betrag".
+std::vector<uint8_t> Csv(const std::vector<std::string>& lines) {
+    std::string text = "Buchungstag;Valuta;Name;Verwendungszweck;Betrag;Waehrung\n";
+    for (const std::string& l : lines) {
+        std::string day = l.substr(0, 10);
+        text += day + ";" + l + ";EUR\n";
+    }
+    return Bytes(text);
 }
 
 int OrdersOn(const std::vector<uint8_t>& dat) {
@@ -118,6 +140,45 @@ TEST(FollowOn, NeuOpensInTheScreens) {
     EXPECT_EQ(s.Text(3, 10, 10), "-MI__  Mie");
 }
 
+// What the statements booked into ALT are in NEU's carried balance: an overlapping statement
+// imported into NEU brings only what is new. ALT keeps its own list whole.
+TEST(FollowOn, NeuKnowsTheStatementEntriesAltBooked) {
+    Scenario s;
+    WriteAlt(s);
+    s.WriteFile("april.csv", Csv({"03.04.1995;Arbeitgeber AG;Gehalt April;2.500,00", "05.04.1995;Stadtwerke;Strom;-89,50"}));
+    Result imported = Companion({"--import", "ALT", "april.csv"});
+    ASSERT_EQ(imported.Code, 0) << imported.Err;
+    ASSERT_NE(imported.Out.find("Gebucht: 2"), std::string::npos) << imported.Out;
+    const std::vector<uint8_t> altImp = s.ReadFile("ALT.IMP");
+    ImportList alt, neu;
+    std::string message;
+    ASSERT_TRUE(ReadImportList("ALT.KON", s.ReadFile("ALT.KON"), alt, message)) << message;
+
+    Result r = Companion({"--follow-on", "ALT", "NEU"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_NE(r.Out.find("NEU.IMP kennt die 2 Auszugseintr\xC3\xA4ge, die ALT.KON schon gebucht hat"), std::string::npos)
+        << r.Out;
+    EXPECT_EQ(s.ReadFile("ALT.IMP"), altImp);
+    ASSERT_TRUE(ReadImportList("NEU.KON", s.ReadFile("NEU.KON"), neu, message)) << message;
+    EXPECT_EQ(neu.Seen, alt.Seen);
+    EXPECT_TRUE(neu.Booked.empty()) << "the bookings the import made are ALT's";
+    EXPECT_EQ(Companion({"--check", "NEU"}).Code, 0);
+
+    s.WriteFile("mai.csv", Csv({"03.04.1995;Arbeitgeber AG;Gehalt April;2.500,00", "05.04.1995;Stadtwerke;Strom;-89,50",
+                                "10.04.1995;Kino;Karten;-12,00"}));
+    Result again = Companion({"--import", "NEU", "mai.csv"});
+    ASSERT_EQ(again.Code, 0) << again.Err;
+    EXPECT_NE(again.Out.find("Gebucht: 1, schon gesehen: 2"), std::string::npos) << again.Out;
+    std::vector<BookingRecord> book = KonRecords(s.ReadFile("NEU.KON"));
+    ASSERT_EQ(book.size(), 2u);
+    EXPECT_EQ(book[1].KONTOSTAND, Money(4500 + 2500 - 89.5 - 12));
+
+    // Without anything imported into ALT, NEU gets no list.
+    WriteAlt(s);
+    ASSERT_EQ(Companion({"--follow-on", "ALT", "NEU"}).Code, 0);
+    EXPECT_FALSE(s.FileExists("NEU.IMP"));
+}
+
 TEST(FollowOn, TheOpeningBookingCarriesTheLastBalance) {
     struct Case {
         const char* name;
@@ -181,6 +242,11 @@ TEST(FollowOn, RefusalsSayWhyAndWriteNothing) {
          [](const Scenario& s) { s.WriteFile("neu.kon", {}); }},
         {"NEU's slot file left", {"--follow-on", "ALT", "NEU"}, 1, "NEU.DAT gibt es schon",
          [](const Scenario& s) { s.WriteFile("NEU.DAT", DatFile({})); }},
+        {"NEU's import list left", {"--follow-on", "ALT", "NEU"}, 1, "Neu.imp gibt es schon",
+         [](const Scenario& s) { s.WriteFile("Neu.imp", Bytes(EncodeImportList({}))); }},
+        {"damaged import list", {"--follow-on", "ALT", "NEU"}, 1,
+         "ALT.IMP ist besch\xC3\xA4" "digt (Zeile 2); ohne sie lie\xC3\x9F" "e sich nicht sagen, was schon gebucht ist, kein Folgekonto",
+         [](const Scenario& s) { s.WriteFile("ALT.IMP", Bytes("finoza-importliste\t1\nkaputt\n")); }},
         {"orders due", {"--follow-on", "ALT", "NEU"}, 1, "erst finoza --book-due ALT",
          [](const Scenario& s) { s.WriteFile("ALT.DAT", AltSlots("15.04.1995")); }},
         {"damaged ALT", {"--follow-on", "ALT", "NEU"}, 1, "Pr\xC3\xBC" "fung findet 2 Fehler, kein Folgekonto",
@@ -244,16 +310,24 @@ TEST(FollowOn, AFailureAfterTheNoteIsUndone) {
 
 namespace {
 struct Books {
-    std::vector<uint8_t> AltKon, AltDat, NeuKon, NeuDat;
+    std::vector<uint8_t> AltKon, AltDat, AltImp, NeuKon, NeuDat, NeuImp;
     bool Note = false;
     bool operator==(const Books&) const = default;
 };
 
 Books Now(const Scenario& s) {
-    Books b{s.ReadFile("ALT.KON"), s.ReadFile("ALT.DAT"), {}, {}, s.FileExists(FollowOnNoteName("ALT.KON"))};
+    Books b{s.ReadFile("ALT.KON"), s.ReadFile("ALT.DAT"), s.ReadFile("ALT.IMP"), {}, {}, {},
+            s.FileExists(FollowOnNoteName("ALT.KON"))};
     if (s.FileExists("NEU.KON")) b.NeuKon = s.ReadFile("NEU.KON");
     if (s.FileExists("NEU.DAT")) b.NeuDat = s.ReadFile("NEU.DAT");
+    if (s.FileExists("NEU.IMP")) b.NeuImp = s.ReadFile("NEU.IMP");
     return b;
+}
+
+// ALT with an import list, so the step writes all four files.
+void WriteAltWithImports(const Scenario& s) {
+    WriteAlt(s);
+    s.WriteFile("ALT.IMP", Bytes(EncodeImportList(AltImports())));
 }
 
 void RunFollowOn() {
@@ -266,14 +340,15 @@ void RunFollowOn() {
 // screen that opens ALT or NEU leaves nothing done or all of it.
 TEST(FollowOnKill, AKillAtEachSystemCallLeavesNothingOrAllOfIt) {
     Scenario s;
-    WriteAlt(s);
+    WriteAltWithImports(s);
     const Books start = Now(s);
     RunFollowOn();
     const Books all = Now(s);
     ASSERT_FALSE(all.NeuKon.empty());
+    ASSERT_FALSE(all.NeuImp.empty());
     int kills = 0;
     KillAtEachSystemCall(KillTest{
-        .Dir = s.Dir(), .Setup = [&] { WriteAlt(s); }, .Work = RunFollowOn,
+        .Dir = s.Dir(), .Setup = [&] { WriteAltWithImports(s); }, .Work = RunFollowOn,
         .AfterWholeRun = [&] { EXPECT_TRUE(Now(s) == all); },
         .AfterKill = [&](const std::string& what) {
             Books killed = Now(s);

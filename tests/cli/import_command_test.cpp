@@ -132,7 +132,12 @@ TEST(ImportCommand, RefusalsNameTheWayOutAndWriteNothing) {
         {"another account", Opening(), Slots("EUR", "37040044/0532013000"), Mt940("12030000/202051"),
          {"vom Konto 12030000/202051", "f\u00fchrt das Konto 37040044/0532013000"}},
         {"a DM account", Opening(), Slots("DM"), Mt940(), {"GELD.KON f\u00fchrt DM, der Auszug EUR", "--currency", "--convert-euro"}},
-        {"another currency", Opening(), Slots(), Mt940("37040044/0532013000", "USD"), {"der Auszug USD"}},
+        {"another currency", Opening(), Slots(), Mt940("37040044/0532013000", "USD"),
+         {"GELD.KON f\u00fchrt EUR, der Auszug USD; ein Konto f\u00fchrt Finoza in EUR oder DM"}},
+        {"a statement in marks for a euro account", Opening(), Slots(), Mt940("37040044/0532013000", "DEM"),
+         {"f\u00fchrt EUR, der Auszug DM; wird das Konto in DM gef\u00fchrt: finoza --currency DM geld"}},
+        {"a CSV whose columns are not known", Opening(), Slots(), "Tag;Summe\n02.01.2027;1,00\n",
+         {"nicht zugeordnet: \"Tag\", \"Summe\". Die Zuordnung geh\u00f6rt in GELD.IMPORT"}},
         {"a CSV of 2027 without a currency for a DM account", Opening(), Slots("DM"),
          "Buchungstag;Verwendungszweck;Betrag\n02.01.2027;Miete;-650,00\n", {"f\u00fchrt DM, der Auszug EUR"}},
         {"past 600 bookings", KonFile(full), Slots(), Mt940(), {"3 neue, Platz f\u00fcr 2", "--follow-on geld"}},
@@ -164,7 +169,73 @@ TEST(ImportCommand, BalancesThatDisagreeAreReported) {
     ASSERT_EQ(r.Code, 0) << r.Err;
     EXPECT_NE(r.Out.find("Achtung: auszug.sta beginnt mit 1000,00 EUR, das Buch steht davor auf 0,00 EUR."),
               std::string::npos) << r.Out;
-    EXPECT_NE(r.Out.find("Kontostand 2407,30 EUR, der Auszug sagt 3000,00 EUR."), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("Kontostand 2407,30 EUR, der Auszug sagt 3000,00 EUR am 06.01.2027."), std::string::npos) << r.Out;
+}
+
+// Files named in any order book oldest first; the last closing balance is the one compared.
+// A statement of a DM account states DEM. Bookings typed by hand that entries are suspected
+// to be are in the book before the statement: its opening balance agrees with them taken out.
+TEST(ImportCommand, StatementsBookInDateOrderAndBalancesCountWhatTheBookHolds) {
+    Scenario s;
+    s.WriteFile("GELD.KON", KonFile(ChainedBookings(2, [](int i, BookingRecord& r) {
+        r.DATUM = i == 1 ? "311226" : "020127";
+        r.VERWENDUNGSZWECK = i == 1 ? "\x9a" "bertrag" : "Gehalt von Hand";
+        r.EINNAHMEN = Money(i == 1 ? 1000 : 2500);
+    })));
+    s.WriteFile("GELD.DAT", Slots("DM", "37040044/0532013000"));
+    const std::string january = Mt940("37040044/0532013000", "DEM"),
+                      february = ":20:STARTUMSE\r\n:25:37040044/0532013000\r\n:28C:00002/001\r\n"
+                                 ":60F:C270106DEM3407,30\r\n:61:2702010201DR100,00NMSCNONREF//REF0004\r\n"
+                                 ":86:106?00KARTE?20SVWZ+Tanken?32Tankstelle\r\n:62F:C270201DEM3307,30\r\n-\r\n";
+    s.WriteFile("jan.sta", std::vector<uint8_t>(january.begin(), january.end()));
+    s.WriteFile("feb.sta", std::vector<uint8_t>(february.begin(), february.end()));
+    Result r = Companion({"--import", "geld", "feb.sta", "jan.sta", "--yes"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(r.Out.find("Achtung"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("schon im Buch? (NR 2)"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("Gebucht: 3, schon gesehen: 0, \u00fcbersprungen: 1; Kontostand 3307,30 DM wie im Auszug."),
+              std::string::npos) << r.Out;
+    std::vector<BookingRecord> book = KonRecords(s.ReadFile("GELD.KON"));
+    ASSERT_EQ(book.size(), 5u);
+    EXPECT_EQ(book[2].DATUM.Text(), "040127");
+    EXPECT_EQ(book[4].DATUM.Text(), "010227");
+}
+
+// A follow-on book takes over from a full one: the statement that no longer fitted, and the
+// next download overlapping the last, bring nothing the old book booked.
+TEST(ImportCommand, AFollowOnBookDoesNotBookWhatTheOldOneBooked) {
+    Scenario s;
+    s.WriteFile("GELD.KON", Opening());
+    s.WriteFile("GELD.DAT", Slots("EUR", "37040044/0532013000"));
+    const std::string statement = Mt940();
+    s.WriteFile("auszug.sta", std::vector<uint8_t>(statement.begin(), statement.end()));
+    ASSERT_EQ(Companion({"--import", "geld", "auszug.sta"}).Code, 0);
+    Result follow = Companion({"--follow-on", "geld", "neu"});
+    ASSERT_EQ(follow.Code, 0) << follow.Err;
+
+    Result again = Companion({"--import", "neu", "auszug.sta"});
+    ASSERT_EQ(again.Code, 0) << again.Err;
+    EXPECT_NE(again.Out.find("Gebucht: 0, schon gesehen: 3"), std::string::npos) << again.Out;
+    EXPECT_EQ(KonRecords(s.ReadFile("NEU.KON")).size(), 1u);
+
+    std::string next = statement;
+    next.replace(next.find(":62F:"), 0, ":61:2701070107DR12,00NMSCNONREF//REF0009\r\n:86:106?20SVWZ+Kino?32Kino\r\n");
+    s.WriteFile("auszug.sta", std::vector<uint8_t>(next.begin(), next.end()));
+    Result overlap = Companion({"--import", "neu", "auszug.sta"});
+    ASSERT_EQ(overlap.Code, 0) << overlap.Err;
+    EXPECT_NE(overlap.Out.find("Gebucht: 1, schon gesehen: 3"), std::string::npos) << overlap.Out;
+    // The follow-on carried what the old book had seen: the new book knows it without the old
+    // one beside it, and the old one's list stays as it was.
+    ImportList own, old;
+    std::string message;
+    ASSERT_TRUE(ReadImportList("NEU.KON", s.ReadFile("NEU.KON"), own, message)) << message;
+    ASSERT_TRUE(ReadImportList("GELD.KON", s.ReadFile("GELD.KON"), old, message)) << message;
+    EXPECT_EQ(own.Seen.size(), 4u);
+    EXPECT_EQ(own.Booked.size(), 1u);
+    EXPECT_EQ(old.Seen.size(), 3u);
+    fs::rename(s.Dir() + "/GELD.IMP", s.Dir() + "/GELD.IMP.weg");
+    EXPECT_NE(Companion({"--import", "neu", "auszug.sta", "--dry-run"}).Out.find("W\u00fcrde buchen: 0, schon gesehen: 4"),
+              std::string::npos);
 }
 
 // Without a whole list nobody can tell what was booked: the import refuses, --check says so.

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The editor under an address-space limit, on a file larger than the memory it may use: the
 # start of the file loads, a command that finds no memory is a message, and saving or
-# leaving never ends the program with an abort; the file on disk stays as it was.
+# leaving never ends the program with an abort; the file on disk stays as it was. The last
+# run saves the shortened text as asked: the lines loaded, still no abort.
 source "$(dirname "$0")/common.bash" || { echo "FAIL: no common.bash beside $0"; exit 1; }
 command -v prlimit >/dev/null 2>&1 || { echo "SKIP: prlimit is not installed"; exit 77; }
 # The sanitizer's allocator maps its memory ahead and in large pieces: under the same limit it
@@ -25,16 +26,26 @@ for run in $(seq 20); do
     wait_for_text "Speichern (J/N) ==>"
     keys j
     wait_for_text "Trotzdem speichern (J/N)"
-    keys n Escape
-    wait_for_text "Speichern (J/N) ==>"
-    keys n
     editor_closed() { ! screen_has "TextEditor"; }
-    wait_until 5 editor_closed || fail "run $run: the editor did not close"
+    if [ "$run" = 20 ]; then
+        keys j
+        wait_until 30 editor_closed || fail "run $run: the editor did not close after saving"
+    else
+        keys n Escape
+        wait_for_text "Speichern (J/N) ==>"
+        keys n
+        wait_until 5 editor_closed || fail "run $run: the editor did not close"
+    fi
     keys Escape
     sleep 0.2
     keys q
     wait_for_end
     [ "$(cat "$E2E_DIR/rc")" = 0 ] || fail "run $run: the program ended with $(cat "$E2E_DIR/rc")"
+    [ "$run" = 20 ] && break
     cmp -s "$E2E_DIR/work/gross.txt" "$E2E_DIR/gross.orig" || fail "run $run: gross.txt changed"
 done
+saved=$(stat -c %s "$E2E_DIR/work/gross.txt")
+orig=$(stat -c %s "$E2E_DIR/gross.orig")
+[ "$saved" -gt 0 ] && [ "$saved" -lt "$orig" ] || fail "the shortened save has $saved of $orig bytes"
+cmp -s -n "$saved" "$E2E_DIR/work/gross.txt" "$E2E_DIR/gross.orig" || fail "the shortened save is not the file's start"
 echo "PASS"

@@ -102,13 +102,18 @@ TEST(CsvReader, RefusalsNameTheLineAndColumn) {
         {"debit and credit both", "Buchungstag;Soll;Haben\n01.01.2027;1,00;2,00\n", "",
          "UMSATZ.CSV, Zeile 2: Soll und Haben sind beide gef\x81llt"},
         {"a mapped column missing", "Buchungstag;Betrag\n01.01.2027;1,00\n", "name = Empf\xC3\xA4nger\n",
-         "UMSATZ.CSV, Zuordnung: die Spalte \"Empf\x84nger\" fehlt in der Kopfzeile (Zeile 1)"},
+         "UMSATZ.CSV, Zuordnung: die Spalte \"Empf\x84nger\" fehlt in der Kopfzeile (Zeile 1: \"Buchungstag\", "
+         "\"Betrag\")"},
         {"a mapped title that looks like a number", "Buchungstag;Betrag\n01.01.2027;1,00\n", "name = #x\n",
-         "UMSATZ.CSV, Zuordnung: die Spalte \"#x\" fehlt in der Kopfzeile (Zeile 1)"},
+         "UMSATZ.CSV, Zuordnung: die Spalte \"#x\" fehlt in der Kopfzeile (Zeile 1: \"Buchungstag\", \"Betrag\")"},
         {"a 10 MB line", "Buchungstag;Betrag\n01.01.2027;" + std::string(10u << 20, '1') + "\n", "",
          "UMSATZ.CSV, Zeile 2 ist l\x84nger als 65536 Zeichen"},
         {"a 10 MB header", std::string(10u << 20, 'x'), "", "UMSATZ.CSV, Zeile 1 ist l\x84nger als 65536 Zeichen"},
         {"a million cells", manyCells, "", "UMSATZ.CSV hat mehr als 1000000 Felder"},
+        {"columns not placed behind an unknown delimiter", "Tag|Wer|Summe\n01.01.2027|A|1,00\n", "",
+         "UMSATZ.CSV hat keine Spalte f\x81r das Buchungsdatum (datum =) und den Betrag (betrag = oder soll =, "
+         "haben =) in Zeile 1; nicht zugeordnet: \"Tag\", \"Wer\", \"Summe\". Die Zuordnung geh\x94rt in "
+         "GELD.IMPORT"},
         {"a damaged row amid bookings", "Buchungstag;Betrag\n01.01.2027;1,00\nxx;2,00\n02.01.2027;3,00\n", "",
          "UMSATZ.CSV, Zeile 3, Spalte \"Buchungstag\": \"xx\" ist kein Datum"},
     };

@@ -144,17 +144,36 @@ TEST(BarChart, YearlyChartIn2026CountsThisYear) {
 }
 
 TEST(BarChart, TotalsTooLongForRow22TakeARowEachInsideTheFrame) {
-    struct Case { const char* name; double income, expense; int inRow; const char* in; const char* out; };
+    struct Case {
+        const char* name;
+        double income, expense;
+        bool euro;
+        int inRow;
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {
-        {"the most 600 bookings can hold", 59999994, 59999994, 22,
+        {"the most 600 bookings can hold", 59999994, 59999994, false, 22,
          "Einnahmen = ▒▒▒▒▒ = 59999994.00 DM", "Ausgaben  = █████ = 59999994.00 DM"},
-        {"damaged amounts", 2e9, 3e12, 21,
+        {"damaged amounts", 2e9, 3e12, false, 21,
          "Einnahmen = ▒▒▒▒▒ = 2000000000.00 DM", "Ausgaben  = █████ = 3000000000000.00 DM"},
+        {"millions in DM", 2499999.75, 1999999.6, false, 22,
+         "Einnahmen = ▒▒▒▒▒ = 2499999.75 DM  ", "Ausgaben  = █████ = 1999999.60 DM "},
+        // "EUR" would end right at the frame.
+        {"millions in EUR", 2499999.75, 1999999.6, true, 21,
+         "Einnahmen = ▒▒▒▒▒ = 2499999.75 EUR ", "Ausgaben  = █████ = 1999999.60 EUR "},
+        {"the most 600 bookings can hold, in EUR", 59999994, 59999994, true, 21,
+         "Einnahmen = ▒▒▒▒▒ = 59999994.00 EUR ", "Ausgaben  = █████ = 59999994.00 EUR "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Scenario s;
         s.SetDate(2026, 12, 23);
+        if (c.euro) {
+            std::vector<uint8_t> dat = DatFile({});
+            PutTaggedField(dat.data(), CurrencyField, {3, 'E', 'U', 'R'});
+            s.WriteFile("KONTO.DAT", dat);
+        }
         StartOn(s, Bookings({{"010626", "viel", c.income, 0}, {"020626", "mehr", 0, c.expense}}));
         s.Pick(3, 2);
         s.Press(K::Right);

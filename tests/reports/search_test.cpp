@@ -147,6 +147,29 @@ TEST(Search, AnAmountLongerThanItsColumnMovesTheNextOne) {
     EXPECT_EQ(s.Text(3, 23, 37), "Summe der Einnahmen : 200000000.00 DM");
 }
 
+// The expense sum ends inside the window, "EUR" included: a long one starts earlier.
+TEST(Search, ALongExpenseSumEndsInsideTheWindow) {
+    struct Case { bool euro; int col; const char* sums; };
+    const Case cases[] = {{false, 43, "Summe der Ausgaben : 12000000.00 DM"},
+                          {true, 42, "Summe der Ausgaben : 12000000.00 EUR"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sums);
+        Scenario s;
+        if (c.euro) {
+            std::vector<uint8_t> dat = DatFile({});
+            PutTaggedField(dat.data(), CurrencyField, {3, 'E', 'U', 'R'});
+            s.WriteFile("KONTO.DAT", dat);
+        }
+        StartOn(s, Bookings({{"011226", "Anzahlung", 0, 12000000}}));
+        s.Pick(3, 3);
+        s.Press(K::End);
+        s.Press(K::Enter);
+        s.Press(K::Enter);
+        s.WaitIdle();
+        EXPECT_EQ(s.Text(c.col, 23, 36), std::string(c.sums) + (c.euro ? "" : " ")) << s.Dump();
+    }
+}
+
 TEST(Search, ByDateScrollsFromTheFourteenthHit) {
     std::vector<Booked> rows;
     std::vector<std::string> names;

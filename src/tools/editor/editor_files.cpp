@@ -100,11 +100,13 @@ bool ConfirmShortSave() {
 }
 
 // What saving would not write back, said on the row above the question.
-void SayWhatSavingLoses(bool afterCtrlZ, bool unwritable) {
-    const char* text = afterCtrlZ && unwritable ? "Die Bytes hinter dem Strg-Z und fremde Zeichen gehen verloren."
-                       : afterCtrlZ             ? "Die Bytes hinter dem Strg-Z (1Ah) gehen verloren."
-                       : unwritable             ? "Zeichen, die die Datei nicht fassen kann, werden zu \"?\"."
-                                                : nullptr;
+void SayWhatSavingLoses(bool shortLoad, bool afterCtrlZ, bool unwritable) {
+    // The shortened load loses the most; the question after J says it again.
+    const char* text = shortLoad                  ? "Nur der Anfang der Datei ist geladen; Speichern k\x81rzt sie."
+                       : afterCtrlZ && unwritable ? "Die Bytes hinter dem Strg-Z und fremde Zeichen gehen verloren."
+                       : afterCtrlZ               ? "Die Bytes hinter dem Strg-Z (1Ah) gehen verloren."
+                       : unwritable               ? "Zeichen, die die Datei nicht fassen kann, werden zu \"?\"."
+                                                  : nullptr;
     GotoXY(1, 14);
     ClrEol();
     if (text == nullptr) return;
@@ -241,7 +243,7 @@ void RunTextEditor() {
                 EditText(text, col, row, lineNo, EditorWidth, EditorHeight, true, shortLoad);
                 GotoXY(4, 15);
                 ClrEol();
-                SayWhatSavingLoses(loaded.CutAtCtrlZ, HasUnwritable(text));
+                SayWhatSavingLoses(shortLoad, loaded.CutAtCtrlZ, HasUnwritable(text));
                 bool save = true;
                 ReadYesNoField(7, 21, "  Speichern (J/N) ==>  ", save);
                 GotoXY(1, 15);

@@ -164,7 +164,11 @@ TEST(EditorView, AShortenedLoadSaysSoAndAsksBeforeSaving) {
     EXPECT_EQ(s.Bells(), bells + 1);
     EXPECT_EQ(StatusRow(s).substr(0, 13), "SpeicherVoll!");
     SetMemoryLimitForTest(-1);
-    EndEditor(s, 'j');
+    s.Press(K::Esc);
+    s.WaitIdle();
+    EXPECT_TRUE(s.AnyRowContains("Achtung: Nur der Anfang der Datei ist geladen; Speichern k\x81rzt sie.")) << s.Dump();
+    s.Type("j");
+    s.WaitIdle();
     EXPECT_TRUE(s.AnyRowContains("Speichern k\x81rzt die Datei")) << s.Dump();
     s.Type("n");                                      // back to the text
     s.WaitIdle();
