@@ -173,7 +173,10 @@ std::pair<PairState, PairState> Uninterrupted(const Scenario& s, const PairWrite
 // Every kill of the writer, each followed by the next user of the account.
 void KillAtEachSystemCall(const PairWriter& w) {
     Scenario s;
-    const auto [start, reference] = Uninterrupted(s, w);
+    // Named copies, not a structured binding: clang 14 cannot capture those in the lambdas.
+    const auto startAndReference = Uninterrupted(s, w);
+    const PairState& start = startAndReference.first;
+    const PairState& reference = startAndReference.second;
     ASSERT_FALSE(reference.SameFiles(start));
     ::KillAtEachSystemCall(KillTest{.Dir = s.Dir(), .Setup = [&] { w.Start(s); }, .Work = w.Run,
                                     .AfterWholeRun = [&] {
