@@ -26,9 +26,9 @@ for run in $(seq 20); do
     wait_for_text "Speichern (J/N) ==>"
     keys n
     editor_closed() { ! screen_has "TextEditor"; }
-    wait_until 5 editor_closed || fail "run $run: the editor did not close"
+    wait_until "$E2E_WAIT" editor_closed || fail "run $run: the editor did not close"
     keys Escape
-    sleep 0.2
+    wait_gone "OS-Shell"                   # the menu closed: q is no Alt-q with the Esc
     keys q
     wait_for_end
     [ "$(cat "$E2E_DIR/rc")" = 0 ] || fail "run $run: the program ended with $(cat "$E2E_DIR/rc")"
