@@ -21,6 +21,7 @@
 #include "support/fixtures.h"
 #include "support/companion_run.h"
 #include "support/scenario.h"
+#include "support/suite_locale.h"
 
 namespace fs = std::filesystem;
 
@@ -84,11 +85,7 @@ std::string Output(const std::string& command, int& status) {
 }
 
 // The companion's texts follow the locale; these tests read them in UTF-8.
-class Utf8Locale : public testing::Environment {
-public:
-    void SetUp() override { std::setlocale(LC_ALL, "C.UTF-8"); }
-};
-const auto* const Locale = testing::AddGlobalTestEnvironment(new Utf8Locale);
+[[maybe_unused]] const bool Utf8 = UseLocaleInSuite("Companion", "C.UTF-8");
 }  // namespace
 
 TEST(Companion, DueAndStatusShowWhatOpeningTheAccountForEntryBooks) {

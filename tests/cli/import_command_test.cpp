@@ -9,6 +9,7 @@
 #include "cli/companion.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
+#include "support/suite_locale.h"
 
 namespace fs = std::filesystem;
 
@@ -60,11 +61,8 @@ std::map<std::string, std::vector<uint8_t>> Snapshot(const Scenario& s) {
     return files;
 }
 
-class Utf8Locale : public testing::Environment {
-public:
-    void SetUp() override { std::setlocale(LC_ALL, "C.UTF-8"); }
-};
-const auto* const Locale = testing::AddGlobalTestEnvironment(new Utf8Locale);
+// The companion's texts follow the locale; these tests read them in UTF-8.
+[[maybe_unused]] const bool Utf8 = UseLocaleInSuite("ImportCommand", "C.UTF-8");
 }  // namespace
 
 TEST(ImportCommand, TheFirstImportBindsTheAccountAndAReImportBringsNothing) {
