@@ -21,7 +21,6 @@
 #include "support/fixtures.h"
 #include "support/companion_run.h"
 #include "support/scenario.h"
-#include "support/suite_locale.h"
 
 namespace fs = std::filesystem;
 
@@ -83,9 +82,6 @@ std::string Output(const std::string& command, int& status) {
     status = pclose(pipe);
     return output;
 }
-
-// The companion's texts follow the locale; these tests read them in UTF-8.
-[[maybe_unused]] const bool Utf8 = UseLocaleInSuite("Companion", "C.UTF-8");
 }  // namespace
 
 TEST(Companion, DueAndStatusShowWhatOpeningTheAccountForEntryBooks) {

@@ -9,7 +9,6 @@
 #include "cli/companion.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
-#include "support/suite_locale.h"
 
 namespace fs = std::filesystem;
 
@@ -60,9 +59,6 @@ std::map<std::string, std::vector<uint8_t>> Snapshot(const Scenario& s) {
         if (e.is_regular_file()) files[e.path().filename().string()] = s.ReadFile(e.path().filename().string());
     return files;
 }
-
-// The companion's texts follow the locale; these tests read them in UTF-8.
-[[maybe_unused]] const bool Utf8 = UseLocaleInSuite("ImportCommand", "C.UTF-8");
 }  // namespace
 
 TEST(ImportCommand, TheFirstImportBindsTheAccountAndAReImportBringsNothing) {
