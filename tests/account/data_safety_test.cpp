@@ -61,6 +61,15 @@ std::string MakeTempDir() {
     return dir ? dir : "";
 }
 
+// In a child process, which ends with _exit or a kill and so never runs the scenario's
+// destructor: it works in `dir`, and the scenario's own directory goes at once.
+bool WorkIn(const Scenario& s, const std::string& dir) {
+    if (chdir(dir.c_str()) != 0) return false;
+    std::error_code ec;
+    fs::remove_all(s.Dir(), ec);
+    return true;
+}
+
 // In a child process: a private mount namespace with a 64 KB tmpfs on `dir`.
 bool MountSmallTmpfs(const std::string& dir) {
     if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
@@ -269,7 +278,7 @@ TEST(DataSafety, OnAFullDiskTheEntryWaitsForRoomAndSaves) {
     if (child == 0) {
         if (!MountSmallTmpfs(dir)) _exit(NoMount);
         Scenario s;
-        if (chdir(dir.c_str()) != 0) _exit(NoMount);
+        if (!WorkIn(s, dir)) _exit(NoMount);
         std::vector<uint8_t> old = Version(1, 300);
         Spit("KONTO.KON", old);
         s.Start({"KONTO"});
@@ -389,7 +398,7 @@ TEST(DataSafety, AKilledDeletionLeavesNoOrphanStandingOrders) {
             ASSERT_GE(child, 0);
             if (child == 0) {
                 Scenario s;
-                if (chdir(dir.c_str()) != 0) _exit(1);
+                if (!WorkIn(s, dir)) _exit(1);
                 s.Start();
                 s.WaitIdle();
                 StepsBeforeKill = step;
@@ -713,7 +722,7 @@ TEST(DataSafety, AReadOnlyStandingOrderFileIsRefusedBeforeWriting) {
             if (setgid(65534) != 0 || setuid(65534) != 0) _exit(Setup);
         }
         Scenario s;
-        if (chdir(dir.c_str()) != 0) _exit(Setup);
+        if (!WorkIn(s, dir)) _exit(Setup);
         s.SetDate(1995, 4, 15);
         s.Start({"KONTO"});
         s.WaitIdle();
