@@ -61,6 +61,15 @@ std::string MakeTempDir() {
     return dir ? dir : "";
 }
 
+// In a child process, which ends with _exit or a kill and so never runs the scenario's
+// destructor: it works in `dir`, and the scenario's own directory goes at once.
+bool WorkIn(const Scenario& s, const std::string& dir) {
+    if (chdir(dir.c_str()) != 0) return false;
+    std::error_code ec;
+    fs::remove_all(s.Dir(), ec);
+    return true;
+}
+
 // Maps the caller's own user and group into the user namespace it just made: unmapped, it
 // could create no file at all (EOVERFLOW).
 bool MapOwnIds(uid_t uid, gid_t gid) {
@@ -288,7 +297,7 @@ TEST(DataSafety, OnAFullDiskTheEntryWaitsForRoomAndSaves) {
     if (child == 0) {
         if (!MountSmallTmpfs(dir)) _exit(NoMount);
         Scenario s;
-        if (chdir(dir.c_str()) != 0) _exit(NoMount);
+        if (!WorkIn(s, dir)) _exit(NoMount);
         std::vector<uint8_t> old = Version(1, 300);
         Spit("KONTO.KON", old);
         s.Start({"KONTO"});
@@ -408,7 +417,7 @@ TEST(DataSafety, AKilledDeletionLeavesNoOrphanStandingOrders) {
             ASSERT_GE(child, 0);
             if (child == 0) {
                 Scenario s;
-                if (chdir(dir.c_str()) != 0) _exit(1);
+                if (!WorkIn(s, dir)) _exit(1);
                 s.Start();
                 s.WaitIdle();
                 StepsBeforeKill = step;
@@ -732,7 +741,7 @@ TEST(DataSafety, AReadOnlyStandingOrderFileIsRefusedBeforeWriting) {
             if (setgid(65534) != 0 || setuid(65534) != 0) _exit(Setup);
         }
         Scenario s;
-        if (chdir(dir.c_str()) != 0) _exit(Setup);
+        if (!WorkIn(s, dir)) _exit(Setup);
         s.SetDate(1995, 4, 15);
         s.Start({"KONTO"});
         s.WaitIdle();

@@ -83,13 +83,6 @@ std::string Output(const std::string& command, int& status) {
     status = pclose(pipe);
     return output;
 }
-
-// The companion's texts follow the locale; these tests read them in UTF-8.
-class Utf8Locale : public testing::Environment {
-public:
-    void SetUp() override { std::setlocale(LC_ALL, "C.UTF-8"); }
-};
-const auto* const Locale = testing::AddGlobalTestEnvironment(new Utf8Locale);
 }  // namespace
 
 TEST(Companion, DueAndStatusShowWhatOpeningTheAccountForEntryBooks) {

@@ -59,12 +59,6 @@ std::map<std::string, std::vector<uint8_t>> Snapshot(const Scenario& s) {
         if (e.is_regular_file()) files[e.path().filename().string()] = s.ReadFile(e.path().filename().string());
     return files;
 }
-
-class Utf8Locale : public testing::Environment {
-public:
-    void SetUp() override { std::setlocale(LC_ALL, "C.UTF-8"); }
-};
-const auto* const Locale = testing::AddGlobalTestEnvironment(new Utf8Locale);
 }  // namespace
 
 TEST(ImportCommand, TheFirstImportBindsTheAccountAndAReImportBringsNothing) {

@@ -20,6 +20,8 @@ fi
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 E2E_SOCKET=finoza-e2e-$$
 E2E_DIR=$(mktemp -d)
+# The server's socket goes with the scratch directory: tmux leaves it behind after kill-server.
+export TMUX_TMPDIR=$E2E_DIR
 trap 'tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1; rm -rf "$E2E_DIR"' EXIT
 
 fail() {

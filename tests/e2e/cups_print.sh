@@ -66,7 +66,7 @@ trap cleanup EXIT
 cupsd -f -c "$CUPS/cupsd.conf" -s "$CUPS/cups-files.conf" >"$CUPS/log/cupsd.out" 2>&1 &
 CUPSD_PID=$!
 scheduler_up() { lpstat -r 2>/dev/null | grep -q "is running"; }
-wait_until 20 scheduler_up || fail "the scratch scheduler did not start: $(cat "$CUPS"/log/*)"
+wait_until "$E2E_WAIT" scheduler_up || fail "the scratch scheduler did not start: $(cat "$CUPS"/log/*)"
 # pdftocairo keeps the text layer when cups-pdf's PostScript becomes a PDF again. Margins of
 # half an inch, as many drivers keep free (cups-pdf has none), leave 72 columns at 10 cpi.
 lpadmin -p FinozaPDF -E -v cups-pdf:/ -P "$PPD" -o pdftops-renderer-default=pdftocairo \
@@ -97,7 +97,7 @@ wait_for_end
 job_done() { lpstat -W completed -o FinozaPDF 2>/dev/null | grep -q "FinozaPDF-$JOB_BASE "; }
 wait_until 60 job_done || fail "the job did not complete: $(lpstat -o; tail -20 "$CUPS/log/error_log")"
 pdf_there() { ls "$ANON"/*job_"$JOB_BASE"*.pdf >/dev/null 2>&1; }
-wait_until 20 pdf_there || fail "no PDF in $ANON: $(tail -20 "$CUPS/log/error_log")"
+wait_until "$E2E_WAIT" pdf_there || fail "no PDF in $ANON: $(tail -20 "$CUPS/log/error_log")"
 TEXT=$(pdftotext -layout "$(ls "$ANON"/*job_"$JOB_BASE"*.pdf | head -1)" - | sed 's/  */ /g; s/^ //; s/ $//')
 for line in "NR DATUM VERWENDUNGSZWECK EINNAHMEN AUSGABEN KONTOSTAND" \
             "1 01.12.26 Bäcker 2500.00 0.00 2500.00" \

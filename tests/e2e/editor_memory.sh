@@ -5,9 +5,6 @@
 # run saves the shortened text as asked: the lines loaded, still no abort.
 source "$(dirname "$0")/common.bash" || { echo "FAIL: no common.bash beside $0"; exit 1; }
 command -v prlimit >/dev/null 2>&1 || { echo "SKIP: prlimit is not installed"; exit 77; }
-# The sanitizer's allocator maps its memory ahead and in large pieces: under the same limit it
-# has none left even for the start of the file, so what this checks cannot be seen there.
-[ -z "${FINOZA_SANITIZED:-}" ] || { echo "SKIP: an address-space limit under the sanitizer's allocator"; exit 77; }
 
 mkdir -p "$E2E_DIR/work"
 yes 'Zeile mit etwas Text dahinter, damit sie lang genug ist' | head -c 64000000 >"$E2E_DIR/work/gross.txt"
@@ -15,7 +12,17 @@ cp "$E2E_DIR/work/gross.txt" "$E2E_DIR/gross.orig"
 for run in $(seq 20); do
     E2E_CWD=$E2E_DIR/work start_program
     wait_for_text "Version 1.5"
-    prlimit --pid "$(program_pid)" --as=80000000 || fail "run $run: no address-space limit"
+    pid=$(program_pid)
+    # A sanitizer build reserves terabytes of address space for its shadow memory before it
+    # reads a key: under a limit below that every allocation of its own fails, which says
+    # nothing about the editor.
+    reserved=$(sed -n 's/^VmSize:[^0-9]*\([0-9]*\) kB$/\1/p' "/proc/$pid/status")
+    [ -n "$reserved" ] || fail "run $run: no VmSize for pid $pid"
+    if [ "$reserved" -ge 80000 ]; then
+        echo "SKIP: the program holds $reserved kB of address space before any file (a sanitizer build?), above the limit of 80 MB"
+        exit 77
+    fi
+    prlimit --pid "$pid" --as=80000000 || fail "run $run: no address-space limit"
     menu 4 4
     wait_for_text "Dateiname ==>"
     keys gross.txt Enter
@@ -29,15 +36,15 @@ for run in $(seq 20); do
     editor_closed() { ! screen_has "TextEditor"; }
     if [ "$run" = 20 ]; then
         keys j
-        wait_until 30 editor_closed || fail "run $run: the editor did not close after saving"
+        wait_until "$E2E_WAIT" editor_closed || fail "run $run: the editor did not close after saving"
     else
         keys n Escape
         wait_for_text "Speichern (J/N) ==>"
         keys n
-        wait_until 5 editor_closed || fail "run $run: the editor did not close"
+        wait_until "$E2E_WAIT" editor_closed || fail "run $run: the editor did not close"
     fi
     keys Escape
-    sleep 0.2
+    wait_gone "OS-Shell"                   # the menu closed: q is no Alt-q with the Esc
     keys q
     wait_for_end
     [ "$(cat "$E2E_DIR/rc")" = 0 ] || fail "run $run: the program ended with $(cat "$E2E_DIR/rc")"

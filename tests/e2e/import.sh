@@ -59,7 +59,7 @@ wait_for_text "1 von 3 angekreuzt"
 keys Up Enter
 keys -l "Kinoabend"
 keys Enter
-wait_until 10 sh -c "tmux -L '$E2E_SOCKET' capture-pane -t '$E2E_SESSION' -p | grep -q '\[√\] 05.01.27  Kinoabend'" ||
+wait_until "$E2E_WAIT" sh -c "tmux -L '$E2E_SOCKET' capture-pane -t '$E2E_SESSION' -p | grep -q '\[√\] 05.01.27  Kinoabend'" ||
     fail "the edited text is not shown"
 keys F10
 wait_for_end
@@ -78,10 +78,10 @@ wait_for_text "Kinoabend"
 wait_for_text "2392,10"
 keys Escape
 lacks() { ! screen_has "$1"; }
-wait_until 10 lacks VERWENDUNGSZWECK || fail "the booking screen stays"
+wait_until "$E2E_WAIT" lacks VERWENDUNGSZWECK || fail "the booking screen stays"
 wait_for_text "Einlesen"
 keys Escape
-wait_until 10 lacks Einlesen || fail "the submenu stays"
+wait_until "$E2E_WAIT" lacks Einlesen || fail "the submenu stays"
 keys q
 wait_for_end
 finoza --check konto >/dev/null || fail "--check after the screens: $(finoza --check konto)"
