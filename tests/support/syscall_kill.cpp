@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
@@ -92,9 +93,13 @@ void Release(int go[2]) {
 }
 
 bool RunUnderStrace(void (*work)(), const std::vector<std::string>& options, int& childStatus) {
+    pid_t parent = getpid();
     pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) {
+        // A test run that is killed (a timeout) must not leave the child stopped for good.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(3);
         raise(SIGSTOP);
         getppid();                         // marks the start of the work in a trace
         work();
