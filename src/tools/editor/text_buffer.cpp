@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <new>
 #include "platform/bulk_read.h"
 #include "platform/cp437.h"
 #include "platform/memory.h"
@@ -73,6 +74,24 @@ void Release(EditorText& t, HeapString s) {
     BytesInUse -= HeapBytes(s[0]);
     FreeHeapString(s);
 }
+
+// Bytes needed only for a while, in a block of their own: the C library keeps a freed block of
+// a megabyte in its heap once its thresholds have grown, and the process's room, read off what
+// it has mapped, would stay that much smaller after the load that counted on getting it back.
+class ScratchBytes {
+public:
+    explicit ScratchBytes(size_t count) : Size(std::max<size_t>(count, 1)), Begin(MapBlock(Size)) {
+        if (Begin == nullptr) throw std::bad_alloc();
+    }
+    ScratchBytes(const ScratchBytes&) = delete;
+    ScratchBytes& operator=(const ScratchBytes&) = delete;
+    ~ScratchBytes() { UnmapBlock(Begin, Size); }
+    uint8_t& operator[](size_t i) { return Begin[i]; }
+
+private:
+    size_t Size;
+    uint8_t* Begin;
+};
 
 constexpr long long SlotBytes = sizeof(HeapString) + sizeof(LineEnd);
 // A loaded line's slot, its end and its length byte while the lines are built.
@@ -444,7 +463,7 @@ bool BuildLines(EditorText& text, size_t end, long long room, bool utf8, const F
     need += static_cast<long long>(first[parts]) * PerLineBytes;
     if (CapFree(room - need) < LowMemoryLimit) return false;
     ResizeSlots(text, first[parts]);
-    std::vector<uint8_t> lengths(first[parts]);
+    ScratchBytes lengths(first[parts]);
     HeapString* slots = text.Slots.data();
     LineEnd* ends = text.Ends.data();
     LineEnd lastEnd = text.NewEnd;

@@ -265,7 +265,8 @@ long VmSizeKb() {
 }  // namespace
 
 // The file's bytes fit into what the process may use, its million line slots do not: the
-// load stops short instead of failing an allocation, and stays within what the process may use.
+// load stops short instead of failing an allocation, and leaves the editor its low-memory
+// reserve (a page or two less would fail whenever the stack or the heap grows by one).
 TEST(TextBuffer, AFileWhoseLinesDoNotFitBesideItLoadsShort) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's shadow memory does not go under an address-space limit";
@@ -289,7 +290,7 @@ TEST(TextBuffer, AFileWhoseLinesDoNotFitBesideItLoadsShort) {
         if (!r.Status || r.Complete || LineCount(t) == 0 || LineCount(t) >= 2000000) _exit(1);
         for (uint32_t i = 0; i < LineCount(t); ++i)
             if (LineView(t, i) != "ab") _exit(1);
-        _exit(MaxFree() > 0 ? 0 : 2);
+        _exit(MaxFree() >= LowMemoryLimit ? 0 : 2);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
