@@ -20,8 +20,18 @@ kon() {
     printf '\x01\x00\x06\x30\x31\x31\x32\x32\x36\x06\x47\x65\x68\x61\x6c\x74\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x8c\x00\x00\x00\x40\x1c\x00\x00\x00\x00\x00\x00\x8c\x00\x00\x00\x40\x1c\x02\x00\x06\x30\x32\x31\x32\x32\x36\x05\x4d\x69\x65\x74\x65\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x8a\x00\x00\x00\x80\x54\x8b\x00\x00\x00\x40\x4e\x03\x00\x06\x30\x35\x31\x32\x32\x36\x05\x53\x74\x72\x6f\x6d\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x86\x00\x00\x00\x00\x36\x8b\x00\x00\x00\x90\x48'
 }
 
-# The screens below the clock row, as the terminal shows them.
-shot() { tm capture-pane -t "$E2E_SESSION" -p | sed 1d >"$E2E_CWD/$1.screen"; }
+# The screen below the clock row once it has settled (two captures alike), so that a screen
+# drawn in parts is compared whole.
+shot() {
+    local before now=""
+    for _ in $(seq 300); do
+        before=$now
+        now=$(tm capture-pane -t "$E2E_SESSION" -p | sed 1d)
+        [ -n "$before" ] && [ "$now" = "$before" ] && break
+        sleep 0.1
+    done
+    printf '%s\n' "$now" >"$E2E_CWD/$1.screen"
+}
 
 # walk DIR: the program on DIR/KONTO through every screen that names the currency.
 walk() {
@@ -67,7 +77,10 @@ walk() {
     keys End Enter
     wait_for_text "Von - Bis"
     keys End Enter
-    wait_until "$E2E_WAIT" test -s "$1/KONTO.TXT" || fail "no KONTO.TXT in $1"
+    # The print ends when its window closes and the menu is back: the file is whole then.
+    wait_gone "Von - Bis"
+    wait_for_text "Info-Stat."
+    [ -s "$1/KONTO.TXT" ] || fail "no KONTO.TXT in $1"
     shot printed
     keys Escape
     wait_gone "Info-Stat."
