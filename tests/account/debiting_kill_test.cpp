@@ -207,6 +207,15 @@ long MedianRunMicros(const Scenario& s, void (*start)(const Scenario&)) {
     return times[times.size() / 2];
 }
 
+// Kill delays spread over a run of `runUs` and a quarter beyond it, from a seed a failure names.
+struct RandomDelays {
+    explicit RandomDelays(long runUs) : Random(Seed), Delay(0, runUs + runUs / 4) {}
+    long Next() { return Delay(Random); }
+    const unsigned Seed = std::random_device{}();   // first: Random is made from it
+    std::mt19937 Random;
+    std::uniform_int_distribution<long> Delay;
+};
+
 // The child's work started and killed after `us` microseconds; true when the kill ended it.
 bool KilledAfter(long us) {
     int go[2];
@@ -227,15 +236,12 @@ void KillAtRandomInstants(const PairWriter& w, int rounds) {
     const auto [start, reference] = Uninterrupted(s, w);
     long runUs = MedianRunMicros(s, w.Start);
     ASSERT_GT(runUs, 0);
-    std::random_device seedSource;
-    unsigned seed = seedSource();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<long> delay(0, runUs + runUs / 4);
+    RandomDelays delays(runUs);
+    SCOPED_TRACE("seed " + std::to_string(delays.Seed));
     int kills = 0;
     for (int round = 0; round < rounds; ++round) {
         w.Start(s);
-        kills += KilledAfter(delay(random));
+        kills += KilledAfter(delays.Next());
         ExpectPair(s, w, start, reference, "round " + std::to_string(round));
         if (::testing::Test::HasFailure()) break;
     }
@@ -426,14 +432,11 @@ TEST(DebitingKill, RandomKillsOfAnExportLeaveThePairAndAWholeList) {
     const auto [start, list] = UninterruptedExport(s);
     long runUs = MedianRunMicros(s, WriteExportStart);
     ASSERT_GT(runUs, 0);
-    std::random_device seedSource;
-    unsigned seed = seedSource();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<long> delay(0, runUs + runUs / 4);
+    RandomDelays delays(runUs);
+    SCOPED_TRACE("seed " + std::to_string(delays.Seed));
     for (int round = 0; round < 60 && !HasFailure(); ++round) {
         WriteExportStart(s);
-        KilledAfter(delay(random));
+        KilledAfter(delays.Next());
         ExpectExportKilled(s, start, list, "round " + std::to_string(round));
     }
     ChildWork = RunPass;
@@ -487,16 +490,12 @@ TEST(DebitingKill, RandomKillsOfThePassAndOfItsSuccessorsBookEveryPeriodOnce) {
 
     long passUs = MedianRunMicros(s, WriteStartFiles);
     ASSERT_GT(passUs, 0);
-
-    std::random_device seedSource;
-    unsigned seed = seedSource();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<long> delay(0, passUs + passUs / 4);
+    RandomDelays delays(passUs);
+    SCOPED_TRACE("seed " + std::to_string(delays.Seed));
     int kills = 0;
     for (int round = 0; round < 150; ++round) {
         WriteStartFiles(s);
-        for (int attempt = 0; attempt < 2; ++attempt) kills += KilledAfter(delay(random));
+        for (int attempt = 0; attempt < 2; ++attempt) kills += KilledAfter(delays.Next());
         ExpectSettled(s, reference, "round " + std::to_string(round));
         if (::testing::Test::HasFailure()) break;
     }

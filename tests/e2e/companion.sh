@@ -63,10 +63,10 @@ wait_for_text "2    01.03.95   Miete"
 wait_for_text "3    01.04.95   Miete"
 screen_has "4    01.0" && fail "the screens booked again"
 keys Escape                                                 # leaves the empty form
-wait_until "$E2E_WAIT" lacks VERWENDUNGSZWECK || fail "the booking screen stays"
+wait_gone VERWENDUNGSZWECK
 wait_for_text "Einlesen"
 keys Escape
-wait_until "$E2E_WAIT" lacks Einlesen || fail "the submenu stays"
+wait_gone Einlesen
 keys q
 wait_for_end
 [ "$(cat "$E2E_DIR/rc")" = 0 ] || fail "exit status $(cat "$E2E_DIR/rc")"

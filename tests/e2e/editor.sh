@@ -61,8 +61,7 @@ expect_cols 7 4 - "   Zeile 1    Spalte 11 "
 keys Escape
 wait_for_text "Speichern (J/N) ==>"
 keys j
-editor_closed() { ! screen_has "TextEditor"; }
-wait_until "$E2E_WAIT" editor_closed || fail "the editor did not close"
+wait_until "$E2E_WAIT" lacks TextEditor || fail "the editor did not close"
 [ "$(od -An -c "$E2E_DIR/work/brief.txt" | tr -d ' \n')" = 'HalloWelt\r\nTab\there001\r\nHalloletzteZeile' ] ||
     fail "saved: $(od -c "$E2E_DIR/work/brief.txt")"
 
@@ -81,7 +80,7 @@ expect_cols 7 4 - "   Zeile 5    Spalte 1 "
 keys Escape
 wait_for_text "Speichern (J/N) ==>"
 keys j
-wait_until "$E2E_WAIT" editor_closed || fail "the editor did not close"
+wait_until "$E2E_WAIT" lacks TextEditor || fail "the editor did not close"
 cmp -s "$E2E_DIR/work/linux.txt" "$E2E_DIR/linux.orig" || fail "linux.txt changed: $(od -c "$E2E_DIR/work/linux.txt")"
 keys Escape
 wait_gone "OS-Shell"                       # the menu closed: q is no Alt-q with the Esc

@@ -33,15 +33,14 @@ for run in $(seq 20); do
     wait_for_text "Speichern (J/N) ==>"
     keys j
     wait_for_text "Trotzdem speichern (J/N)"
-    editor_closed() { ! screen_has "TextEditor"; }
     if [ "$run" = 20 ]; then
         keys j
-        wait_until "$E2E_WAIT" editor_closed || fail "run $run: the editor did not close after saving"
+        wait_until "$E2E_WAIT" lacks TextEditor || fail "run $run: the editor did not close after saving"
     else
         keys n Escape
         wait_for_text "Speichern (J/N) ==>"
         keys n
-        wait_until "$E2E_WAIT" editor_closed || fail "run $run: the editor did not close"
+        wait_until "$E2E_WAIT" lacks TextEditor || fail "run $run: the editor did not close"
     fi
     keys Escape
     wait_gone "OS-Shell"                   # the menu closed: q is no Alt-q with the Esc

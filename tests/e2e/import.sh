@@ -77,11 +77,10 @@ wait_for_text "VERWENDUNGSZWECK"
 wait_for_text "Kinoabend"
 wait_for_text "2392,10"
 keys Escape
-lacks() { ! screen_has "$1"; }
-wait_until "$E2E_WAIT" lacks VERWENDUNGSZWECK || fail "the booking screen stays"
+wait_gone VERWENDUNGSZWECK
 wait_for_text "Einlesen"
 keys Escape
-wait_until "$E2E_WAIT" lacks Einlesen || fail "the submenu stays"
+wait_gone Einlesen
 keys q
 wait_for_end
 finoza --check konto >/dev/null || fail "--check after the screens: $(finoza --check konto)"
