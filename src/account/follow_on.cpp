@@ -77,13 +77,6 @@ std::vector<uint8_t> OrdersSwitchedOff(std::span<const uint8_t> slots) {
     return out;
 }
 
-std::vector<uint8_t> EmptySlots() {
-    std::vector<uint8_t> out(size_t{StandingOrderSlots} * StandingOrderRecordSize, 0);
-    for (int k = 0; k < StandingOrderSlots; ++k)
-        EncodeStandingOrder(StandingOrderEntry{}, &out[static_cast<size_t>(k) * StandingOrderRecordSize]);
-    return out;
-}
-
 // Writes what a file does not hold yet; the new account's files are as private as ALT.
 IoStatus Complete(const FollowOnPlan& p) {
     std::string oldAccount = p.Directory + p.OldAccount;
@@ -144,7 +137,7 @@ FollowOnPlan PlanFollowOn(const std::string& oldAccount, std::span<const uint8_t
     constexpr size_t SlotBytes = size_t{StandingOrderSlots} * StandingOrderRecordSize;
     std::vector<uint8_t> slots = oldSlots.size() >= SlotBytes
                                      ? std::vector<uint8_t>(oldSlots.begin(), oldSlots.begin() + SlotBytes)
-                                     : EmptySlots();
+                                     : EmptyStandingOrderFileBytes();
     p.NewSlots = {StandingOrderFileName(p.NewAccount), slots};
     if (oldSlots.size() >= SlotBytes) {
         std::vector<uint8_t> off = OrdersSwitchedOff(oldSlots);

@@ -69,7 +69,9 @@ bool ReadForBooking(const Io& io, const Request& q, CliAccount& a, bool write, i
     return false;
 }
 
-bool ReadSlots(const Io& io, const CliAccount& a, bool& exists, int& exitCode) {
+namespace {
+// Refuses an account whose standing-order file cannot be told for sure.
+bool SlotFileKnown(const Io& io, const CliAccount& a, int& exitCode) {
     if (StandingOrdersAmbiguous(a.File)) {
         exitCode = Fail(io, a.File + ": mehrere Dauerauftragsdateien passen dazu, keine in gleicher Schreibweise");
         return false;
@@ -78,6 +80,12 @@ bool ReadSlots(const Io& io, const CliAccount& a, bool& exists, int& exitCode) {
         exitCode = Fail(io, a.File + ": die passende Dauerauftragsdatei geh\x94rt einem anderen Konto");
         return false;
     }
+    return true;
+}
+}  // namespace
+
+bool ReadSlots(const Io& io, const CliAccount& a, bool& exists, int& exitCode) {
+    if (!SlotFileKnown(io, a, exitCode)) return false;
     IoStatus st = LoadStandingOrderFile(a.File);
     exists = st.code != 2;
     if (st || st.code == 2) return true;
@@ -169,16 +177,10 @@ bool ReadForRewrite(const Io& io, const std::string& word, Rewrite& r, int& exit
         return false;
     }
     found = CheckAccountRecords(a, static_cast<int>(YearOf(io.Today)));
-    if (StandingOrdersAmbiguous(a.File) || StandingOrdersOfATwin(a.File)) {
-        bool exists = false;
-        ReadSlots(io, a, exists, exitCode);
-        return false;
-    }
+    if (!SlotFileKnown(io, a, exitCode)) return false;
     std::string dat = StandingOrderPartner(a.File);
     if (!FileExists(dat)) {
-        slotBytes.assign(size_t{StandingOrderSlots} * StandingOrderRecordSize, 0);
-        for (int k = 0; k < StandingOrderSlots; ++k)
-            EncodeStandingOrder(StandingOrderEntry{}, &slotBytes[static_cast<size_t>(k) * StandingOrderRecordSize]);
+        slotBytes = EmptyStandingOrderFileBytes();
         return true;
     }
     IoStatus st = IsDirectory(dat) ? IoStatus{5} : ReadWholeFile(dat, slotBytes);
